@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+
+// An RGB colour as the settings store keeps it: red in the lowest byte, then green, then blue,
+// and 0 in the top byte (hex 00BBGGRR).
+using ColorValue = std::int32_t;

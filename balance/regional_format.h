@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// The user's regional number conventions: reads an amount typed, pasted or written earlier in
+// currency form, and writes the currency form. QLocale writes currency forms but cannot read
+// them back, so the reading side is ours.
+class RegionalFormat {
+public:
+    // The C locale carries no currency; Japanese conventions stand in for it.
+    explicit RegionalFormat(const QLocale &locale);
+
+    // Whether the text reads as a number under these conventions.
+    bool isNumeric(QStringView text) const { return toDouble(text).has_value(); }
+
+    // The correctly rounded value of a text that reads as a number, finite; nothing otherwise.
+    std::optional<double> toDouble(QStringView text) const;
+
+    // The currency form of a finite value, as QLocale::toCurrencyString writes it (symbol and its
+    // place, grouping, the currency's decimals, the negative form), except that a value that
+    // rounds to zero never shows a sign.
+    QString currency(double value) const;
+
+    const QLocale &locale() const { return m_locale; }
+
+private:
+    struct Number;
+    std::optional<Number> takeNumber(QStringView &rest) const;
+    bool takeSymbol(QStringView &rest, bool suffix) const;
+    QString amountText(double magnitude) const;
+
+    QLocale m_locale;
+
+    // Writing: what stands around the amount, learnt from QLocale's own currency forms.
+    struct Affixes {
+        QString prefix;
+        QString suffix;
+    };
+    Affixes m_positive;
+    Affixes m_negative;
+    int m_decimals = 0;
+    QString m_zeroAmount; // "0.00": the amount of a zero, to tell a negative that rounds to it
+    QString m_zeroFraction; // ".00": what follows a whole number
+
+    // Reading: folded forms (see fold() in the source) of what the text is matched against.
+    QStringList m_symbols;
+    QStringList m_suffixSymbols;
+    QStringList m_exponents;
+    QChar m_decimal;
+    QChar m_group;
+};

@@ -1,0 +1,104 @@
+// One calculation against a floor measured in the same run: std::from_chars on the two plain
+// texts and std::to_chars of the three numbers, the least any calculation has to do.
+#include "balance/balance_calculation.h"
+#include "balance/regional_format.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr OutcomeColors kColors { 0, 16576, 16711680 };
+
+struct Amounts {
+    const char *kind;
+    const char *income;
+    const char *expense;
+};
+constexpr Amounts kAmounts[] = { { "surplus", "500", "320" },
+                                 { "deficit", "100", "250" },
+                                 { "zero", "250", "250" } };
+
+void floor(benchmark::State &state)
+{
+    const std::string income = "500";
+    const std::string expense = "320";
+    char buffers[3][32];
+    for (auto _ : state) {
+        double incomeValue = 0;
+        double expenseValue = 0;
+        std::from_chars(income.data(), income.data() + income.size(), incomeValue);
+        std::from_chars(expense.data(), expense.data() + expense.size(), expenseValue);
+        const double difference = std::abs(incomeValue - expenseValue);
+        benchmark::DoNotOptimize(std::to_chars(buffers[0], buffers[0] + 32, difference).ptr);
+        benchmark::DoNotOptimize(std::to_chars(buffers[1], buffers[1] + 32, incomeValue).ptr);
+        benchmark::DoNotOptimize(std::to_chars(buffers[2], buffers[2] + 32, expenseValue).ptr);
+        benchmark::ClobberMemory();
+    }
+}
+
+void calculate(benchmark::State &state, const char *locale, Amounts amounts, bool currencyForm)
+{
+    const RegionalFormat format { QLocale(locale) };
+    QString income = QString::fromLatin1(amounts.income);
+    QString expense = QString::fromLatin1(amounts.expense);
+    if (currencyForm) {
+        income = format.currency(income.toDouble());
+        expense = format.currency(expense.toDouble());
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calculateBalance(income, expense, kColors, format));
+}
+
+// Prints each benchmark's time as a multiple of the floor's, from medians when repeated.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration ? !m_times.count(run.run_name.function_name)
+                                                  : run.aggregate_name == "median")
+                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto floorTime = m_times.find("floor");
+        if (floorTime == m_times.end())
+            return;
+        std::printf("\n%-40s %10s\n", "benchmark", "x floor");
+        for (const auto &[name, time] : m_times)
+            std::printf("%-40s %10.2f\n", name.c_str(), time / floorTime->second);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::RegisterBenchmark("floor", floor);
+    for (const char *locale : { "ja_JP", "en_US" }) {
+        for (const Amounts &amounts : kAmounts) {
+            for (bool currencyForm : { false, true }) {
+                const std::string name = std::string("calculate/") + locale + '/' + amounts.kind
+                    + (currencyForm ? "/currency" : "/plain");
+                benchmark::RegisterBenchmark(name.c_str(), calculate, locale, amounts, currencyForm);
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}

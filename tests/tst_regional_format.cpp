@@ -1,0 +1,297 @@
+#include "balance/regional_format.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <unicode/unum.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Seventeen significant digits tell every double apart, including -0 from 0.
+QString exact(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+const char *const kLocales[] = { "ja_JP", "en_US", "de_DE", "fr_FR", "de_CH", "en_IN", "ar_EG", "C" };
+
+// What a CLDR-based formatter other than Qt writes for the same locale.
+QString icuCurrency(const char *locale, double value, UNumberFormatStyle style)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UNumberFormat *format = unum_open(style, nullptr, 0, locale, nullptr, &status);
+    UChar buffer[512];
+    const int32_t length = unum_formatDouble(format, value, buffer, 512, nullptr, &status);
+    unum_close(format);
+    return U_SUCCESS(status) ? QString(reinterpret_cast<const QChar *>(buffer), length) : QString();
+}
+
+} // namespace
+
+class TestRegionalFormat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsAmounts_data();
+    void readsAmounts();
+    void refusesNonNumbers_data();
+    void refusesNonNumbers();
+    void convertsLikeFromChars_data();
+    void convertsLikeFromChars();
+    void writesCurrency_data();
+    void writesCurrency();
+    void everyLocaleWritesAndReadsItsCurrencyForms();
+    void readsOtherFormattersCurrency_data();
+    void readsOtherFormattersCurrency();
+    void currencyRoundTrips_data();
+    void currencyRoundTrips();
+    void yenIntegersRoundTripExactly();
+};
+
+void TestRegionalFormat::readsAmounts_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("plain digits") << "ja_JP" << u"180"_s << 180.0;
+    QTest::newRow("own currency form") << "ja_JP" << u"￥1,234"_s << 1234.0;
+    QTest::newRow("own negative form") << "ja_JP" << u"(￥1,234)"_s << -1234.0;
+    QTest::newRow("CLDR negative form") << "ja_JP" << u"-￥1,234"_s << -1234.0;
+    QTest::newRow("narrow yen sign") << "ja_JP" << u"¥1,234"_s << 1234.0;
+    QTest::newRow("yen key backslash") << "ja_JP" << u"\\1,234"_s << 1234.0;
+    QTest::newRow("trailing en") << "ja_JP" << u"1,234円"_s << 1234.0;
+    QTest::newRow("full-width digits") << "ja_JP" << u"１２３"_s << 123.0;
+    QTest::newRow("full-width sign and comma") << "ja_JP" << u"－１，２３４"_s << -1234.0;
+    QTest::newRow("surrounding spaces") << "ja_JP" << u" \t　180　 "_s << 180.0;
+    QTest::newRow("exponent") << "ja_JP" << u"1E15"_s << 1e15;
+    QTest::newRow("negative exponent") << "ja_JP" << u"25e-1"_s << 2.5;
+    QTest::newRow("fraction") << "ja_JP" << u"0.5"_s << 0.5;
+    QTest::newRow("plus sign") << "ja_JP" << u"+5"_s << 5.0;
+    QTest::newRow("sign after symbol") << "ja_JP" << u"￥-5"_s << -5.0;
+    QTest::newRow("underflows to zero") << "ja_JP" << u"-1e-400"_s << -0.0;
+    QTest::newRow("zero with huge exponent") << "ja_JP" << u"0e99999999999999999999"_s << 0.0;
+    QTest::newRow("C locale reads yen") << "C" << u"￥1,234"_s << 1234.0;
+
+    QTest::newRow("en_US currency") << "en_US" << u"$1,234.50"_s << 1234.5;
+    QTest::newRow("en_US accounting") << "en_US" << u"($1,234.50)"_s << -1234.5;
+    QTest::newRow("en_US minus") << "en_US" << u"-$1,234.50"_s << -1234.5;
+    QTest::newRow("de_DE currency") << "de_DE" << u"-1.234,50\u00a0€"_s << -1234.5;
+    QTest::newRow("de_DE decimal comma") << "de_DE" << u"1,5"_s << 1.5;
+    QTest::newRow("fr_FR narrow no-break space") << "fr_FR" << u"(1\u202f234,50\u00a0€)"_s << -1234.5;
+    QTest::newRow("fr_FR plain space") << "fr_FR" << u"1 234,5"_s << 1234.5;
+    QTest::newRow("de_CH symbol first") << "de_CH" << u"CHF-1’234.50"_s << -1234.5;
+    QTest::newRow("de_CH apostrophe") << "de_CH" << u"1'234.50 CHF"_s << 1234.5;
+    QTest::newRow("en_IN lakh grouping") << "en_IN" << u"₹12,34,567.50"_s << 1234567.5;
+    QTest::newRow("ar_EG own form") << "ar_EG" << u"\u061c-١٬٢٣٤٫٥٠\u00a0ج.م.\u200f"_s << -1234.5;
+    QTest::newRow("ar_EG ASCII digits") << "ar_EG" << u"123"_s << 123.0;
+}
+
+void TestRegionalFormat::readsAmounts()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    const RegionalFormat format { QLocale(locale) };
+    QVERIFY(format.isNumeric(text));
+    QCOMPARE(exact(format.toDouble(text).value()), exact(value));
+}
+
+void TestRegionalFormat::refusesNonNumbers_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+
+    const QString japanese[] = {
+        u""_s, u"   "_s, u"　"_s, u"-"_s, u"+"_s, u"￥"_s, u"円"_s, u","_s, u"."_s, u"(￥)"_s,
+        u"abc"_s, u"12a"_s, u"1.2.3"_s, u"--1"_s, u"+-1"_s, u"(-1)"_s, u"-(1)"_s, u"((1))"_s,
+        u"(1"_s, u"￥￥1"_s, u"￥1円"_s, u"1 2"_s, u",1"_s, u"1,"_s, u"1,,2"_s, u"e5"_s, u"1e"_s,
+        u"1e+"_s, u"NaN"_s, u"nan"_s, u"inf"_s, u"-Infinity"_s, u"∞"_s, u"1e400"_s, u"-1e309"_s,
+        u"0x10"_s, u"1,234.5.6"_s, u"$1"_s,
+    };
+    for (const QString &text : japanese)
+        QTest::addRow("ja_JP \"%s\"", qPrintable(text)) << "ja_JP" << text;
+    QTest::newRow("en_US yen symbol") << "en_US" << u"¥1"_s;
+    QTest::newRow("en_US two symbols") << "en_US" << u"$-$1"_s;
+    QTest::newRow("de_DE dot after decimal comma") << "de_DE" << u"1,5.0"_s;
+    QTest::newRow("fr_FR bare euro") << "fr_FR" << u"€"_s;
+}
+
+void TestRegionalFormat::refusesNonNumbers()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    const RegionalFormat format { QLocale(locale) };
+    QVERIFY(!format.isNumeric(text));
+    QVERIFY(!format.toDouble(text).has_value());
+}
+
+void TestRegionalFormat::convertsLikeFromChars_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("plain");
+
+    QTest::newRow("tenth") << u"0.1"_s << QByteArray("0.1");
+    QTest::newRow("binary halfway") << u"2.675"_s << QByteArray("2.675");
+    QTest::newRow("beyond 2^53, ties to even") << u"9,007,199,254,740,993"_s
+                                               << QByteArray("9007199254740993");
+    QTest::newRow("largest double") << u"1.7976931348623157e308"_s
+                                    << QByteArray("1.7976931348623157e308");
+    QTest::newRow("thirty digits") << u"￥123,456,789,012,345,678,901,234,567,890"_s
+                                   << QByteArray("123456789012345678901234567890");
+    QTest::newRow("smallest subnormal") << u"4.9406564584124654E-324"_s
+                                        << QByteArray("4.9406564584124654E-324");
+}
+
+void TestRegionalFormat::convertsLikeFromChars()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, plain);
+    double expected = 0;
+    std::from_chars(plain.constData(), plain.constData() + plain.size(), expected);
+    const RegionalFormat format { QLocale("ja_JP") };
+    QCOMPARE(exact(format.toDouble(text).value()), exact(expected));
+}
+
+void TestRegionalFormat::writesCurrency_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("yen") << "ja_JP" << 180.0 << u"￥180"_s;
+    QTest::newRow("yen grouping") << "ja_JP" << 1234567.0 << u"￥1,234,567"_s;
+    QTest::newRow("yen negative") << "ja_JP" << -180.0 << u"(￥180)"_s;
+    QTest::newRow("yen half away from zero") << "ja_JP" << 2.5 << u"￥3"_s;
+    QTest::newRow("yen rounding to zero") << "ja_JP" << -0.4 << u"￥0"_s;
+    QTest::newRow("yen negative zero") << "ja_JP" << -0.0 << u"￥0"_s;
+    QTest::newRow("C writes yen") << "C" << 180.0 << u"￥180"_s;
+    QTest::newRow("dollar") << "en_US" << 1234.5 << u"$1,234.50"_s;
+    QTest::newRow("dollar small negative") << "en_US" << -0.4 << u"($0.40)"_s;
+    QTest::newRow("dollar rounding to zero") << "en_US" << -0.004 << u"$0.00"_s;
+    QTest::newRow("euro after") << "de_DE" << -1234.5 << u"-1.234,50\u00a0€"_s;
+    QTest::newRow("lakh") << "en_IN" << 1234567.5 << u"₹12,34,567.50"_s;
+}
+
+void TestRegionalFormat::writesCurrency()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(RegionalFormat(QLocale(locale)).currency(value), text);
+}
+
+// Every locale Qt knows: the currency form is QLocale's own, and it reads back to a value
+// written the same way.
+void TestRegionalFormat::everyLocaleWritesAndReadsItsCurrencyForms()
+{
+    const double values[] = { 0,     1,      180,  1234,  -180,               1234.5, -1234.5,
+                              0.125, -0.625, 1e15, -1e15, 9007199254740991.0, 1e20,   -3e21 };
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    QVERIFY(locales.size() > 300);
+    for (const QLocale &locale : locales) {
+        if (locale.language() == QLocale::C)
+            continue; // stands in as Japanese
+        const RegionalFormat format { locale };
+        for (double value : values) {
+            const QString text = format.currency(value);
+            QCOMPARE(text, locale.toCurrencyString(value));
+            const std::optional<double> reread = format.toDouble(text);
+            QVERIFY2(reread.has_value(), qPrintable(locale.name() + u' ' + text));
+            QCOMPARE(format.currency(*reread), text);
+        }
+    }
+}
+
+void TestRegionalFormat::readsOtherFormattersCurrency_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+
+    // Values that need no rounding at either currency's decimals.
+    const double values[] = { 0, 1, 180, 1234, 1234.5, -1234.25, 999999999999999, 1e15, -7 };
+    for (const char *locale : kLocales) {
+        if (locale == std::string_view("C"))
+            continue;
+        for (const auto style : { UNUM_CURRENCY, UNUM_CURRENCY_ACCOUNTING }) {
+            for (double value : values) {
+                const bool yen = locale == std::string_view("ja_JP");
+                if (yen && value != std::floor(value))
+                    continue;
+                const QString text = icuCurrency(locale, value, style);
+                QTest::addRow("%s %s", locale, qPrintable(text)) << text << locale << value;
+            }
+        }
+    }
+}
+
+void TestRegionalFormat::readsOtherFormattersCurrency()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(exact(RegionalFormat(QLocale(locale)).toDouble(text).value()), exact(value));
+}
+
+void TestRegionalFormat::currencyRoundTrips_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+
+    QList<double> values = { 0, 1, 7, 180, 1234, -1, -180, 0.1, 0.25, 1.0 / 3, 2.675, 0.005,
+                             -0.4, -0.004, 0.5, 1.5, 2.5, -2.5, 1234.5, -1234.5, 999999999999999,
+                             999999999999999.5, 1e15, 1e15 + 2, -1e15, 9007199254740993.0, 1e300,
+                             DBL_MAX, -DBL_MAX, std::nextafter(DBL_MAX, 0), 1e-300, 5e-324 };
+    QRandomGenerator random(20261220);
+    for (int i = 0; i < 200; ++i) {
+        const double magnitude = std::pow(10.0, random.bounded(-3, 300));
+        values << (random.generateDouble() - 0.5) * magnitude;
+    }
+    for (const char *locale : kLocales) {
+        const QLocale qlocale(locale);
+        for (double value : values) {
+            // Both a number as the locale writes it and the currency form itself.
+            for (const QString &text : { qlocale.toString(value, 'g', 17),
+                                         RegionalFormat(qlocale).currency(value) })
+                QTest::addRow("%s %s", locale, qPrintable(text)) << locale << text;
+        }
+    }
+}
+
+// Calculating twice must give the same text: what the currency format writes reads back to a
+// value that it writes the same way.
+void TestRegionalFormat::currencyRoundTrips()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    const RegionalFormat format { QLocale(locale) };
+    const std::optional<double> value = format.toDouble(text);
+    QVERIFY(value.has_value());
+    const QString once = format.currency(*value);
+    const std::optional<double> reread = format.toDouble(once);
+    QVERIFY2(reread.has_value(), qPrintable(once));
+    QCOMPARE(format.currency(*reread), once);
+}
+
+void TestRegionalFormat::yenIntegersRoundTripExactly()
+{
+    const RegionalFormat format { QLocale("ja_JP") };
+    QRandomGenerator random(42);
+    for (int i = 0; i < 5000; ++i) {
+        const double value = double(random.bounded(quint64(1) << 53)) * (i % 2 ? -1 : 1);
+        const QString text = format.currency(value);
+        QCOMPARE(exact(format.toDouble(text).value()), exact(value));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestRegionalFormat)
+#include "tst_regional_format.moc"
