@@ -32,6 +32,7 @@ bench:
 	cmake --preset release
 	$(call CMAKE_BUILD,release)
 	build/release/bench/balance_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	bench/startup.sh build/release 21
 
 clean:
 	rm -rf build

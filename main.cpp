@@ -1,30 +1,44 @@
+#include "balance/regional_format.h"
+#include "settings/settings_store.h"
+#include "windows/main_window.h"
+#include "windows/windowing.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// Without a display Qt prints a screenful of plugin errors; one line says it better.
-bool haveDisplay()
+bool isSet(const char *name)
 {
-    const auto set = [](const char *name) { return !qEnvironmentVariableIsEmpty(name); };
-    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty(name);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (!haveDisplay()) {
-        std::fputs("kestrum: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n",
+    // Without a display Qt prints a screenful of plugin errors; one line says it better.
+    if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        std::fputs("kestrum: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
                    stderr);
         return EXIT_FAILURE;
     }
+    // Wayland lets no client place its own windows, and this program restores its position and
+    // puts the number pad beside the main window: use X11 through XWayland where it is there.
+    if (!isSet("QT_QPA_PLATFORM") && isSet("WAYLAND_DISPLAY") && isSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ケストラム"));
-    window.show();
+    QApplication::setApplicationName(QStringLiteral("Kestrum"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTRUM_VERSION));
+    QApplication::setWindowIcon(Windowing::programIcon());
+    QApplication::setFont(Windowing::uiFont());
+
+    SettingsStore settings(SettingsStore::userFilePath());
+    const RegionalFormat format(QLocale::system());
+    Form1 form(settings, format);
+    form.show();
     return app.exec();
 }

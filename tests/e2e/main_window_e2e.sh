@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The real program on a real X display: amounts typed with X key events, the calculation by
+# Enter and by Ctrl+K from the income field, the result copied as a user would, the end by
+# Ctrl+E from a field and by the close box, and the position back at the next start.
+set -uo pipefail
+program=$1
+. "$(dirname "$0")/x11_session.sh"
+start_x11_session
+
+settings=$XDG_CONFIG_HOME/Kestrum/Kestrum.conf
+
+start_program() {
+    "$program" >"$session_dir/program.log" 2>&1 &
+    program_pid=$!
+    window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear"
+    activate "$window"
+    read -r client_x client_y client_w client_h < <(client_geometry "$window")
+}
+
+expect_exit() { # how
+    for _ in $(seq 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program is still running after $1"
+    wait "$program_pid"
+    expect_eq "$?" 0 "exit status after $1"
+}
+
+# The result field is the bottom row of the client area: 0..233 x (height-24)..(height-6) px.
+read_result() {
+    click_at $((client_x + 116)) $((client_y + client_h - 15))
+    xdotool key ctrl+c
+    sleep 0.1
+    clipboard
+}
+
+income_field() { # centre of Text1: 480..2895 x 120..390 twips of the client area
+    echo $((client_x + 112)) $((client_y + client_h - 120 + 17))
+}
+
+start_program
+read -r frame_x frame_y < <(frame_position "$window")
+border=$((client_x - frame_x))
+expect_eq "$(( (1024 - client_w - 2 * border) / 2 - frame_x ))" 0 "first start centred across"
+centre_y=$(( (768 - (client_y - frame_y) - client_h - border) / 2 ))
+expect_eq "$(( frame_y - centre_y <= 1 && centre_y - frame_y <= 1 ))" 1 "first start centred down"
+
+xdotool type --delay 40 500
+xdotool key Tab
+xdotool type --delay 40 320
+xdotool key shift+Tab Return
+expect_eq "$(read_result)" "￥180の黒字です。" "Enter in the income field"
+
+click_at $(income_field) # a click selects all of it
+xdotool type --delay 40 100
+xdotool key ctrl+k
+expect_eq "$(read_result)" "￥220の赤字です。" "Ctrl+K in the income field"
+
+xdotool windowmove "$window" 200 150
+sleep 0.3
+read -r moved_x moved_y < <(frame_position "$window")
+read -r client_x client_y client_w client_h < <(client_geometry "$window")
+click_at $(income_field)
+xdotool key ctrl+e
+expect_exit "Ctrl+E in a field"
+expect_eq "$(grep -E '^(Tp|Lf)=' "$settings" | sort | tr '\n' ' ')" \
+    "Lf=$((moved_x * 15)) Tp=$((moved_y * 15)) " "position saved in twips"
+
+start_program
+expect_eq "$(frame_position "$window")" "$moved_x $moved_y" "position back at the next start"
+rm "$settings"
+xdotool key alt+F4 # the window manager's close, as the close box
+expect_exit "the close box"
+expect_eq "$(grep -E '^(Tp|Lf)=' "$settings" | sort | tr '\n' ' ')" \
+    "Lf=$((moved_x * 15)) Tp=$((moved_y * 15)) " "position saved by the close box"

@@ -1,0 +1,57 @@
+#include "test_support.h"
+
+#include "windows/windowing.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+TemporaryStore::TemporaryStore()
+    : m_store(m_folder.filePath(QStringLiteral("Kestrum/Kestrum.conf")))
+{
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer()
+{
+    connect(&m_timer, &QTimer::timeout, this, &MessageBoxAnswerer::answer);
+    m_timer.start(5);
+}
+
+void MessageBoxAnswerer::answer()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    m_shown.append({ box->windowTitle(), box->text(), int(box->icon()) });
+    box->button(QMessageBox::Ok)->click();
+}
+
+BeepCounter::BeepCounter()
+{
+    Windowing::setBeepForTesting([this] { ++m_count; });
+}
+
+BeepCounter::~BeepCounter()
+{
+    Windowing::setBeepForTesting({});
+}
+
+void withModalDialog(const std::function<void()> &action,
+                     const std::function<void(QWidget *dialog)> &check)
+{
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || seen)
+            return;
+        seen = true;
+        // Queued first, so that a failing check still closes the dialog.
+        QMetaObject::invokeMethod(dialog, &QWidget::close, Qt::QueuedConnection);
+        check(dialog);
+    });
+    poll.start(5);
+    action();
+    QVERIFY2(seen, "no modal dialog opened");
+}

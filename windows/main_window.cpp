@@ -1,0 +1,191 @@
+#include "windows/main_window.h"
+
+#include "balance/balance_calculation.h"
+#include "settings/settings_store.h"
+#include "windows/keyboard_rules.h"
+#include "windows/text_field.h"
+#include "windows/windowing.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kClientWidth = 3480; // twips
+constexpr int kClientHeight = 1800;
+
+template<typename Control>
+Control *named(Control *control, const char *name, const QString &accessibleName)
+{
+    control->setObjectName(QLatin1StringView(name));
+    control->setAccessibleName(accessibleName);
+    return control;
+}
+
+} // namespace
+
+Form1::Form1(SettingsStore &settings, const RegionalFormat &format, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                      | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                      | Qt::WindowCloseButtonHint)
+    , m_settings(settings)
+    , m_format(format)
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"ケストラム"_s);
+    buildControls();
+    buildMenus();
+    // A fixed single border: the client area below the menu bar is exactly the laid-out size.
+    setFixedSize(Windowing::toPixels(kClientWidth, this),
+                 menuBar()->sizeHint().height() + Windowing::toPixels(kClientHeight, this));
+    new KeyboardRules(this, Command1);
+    Text1->setFocus();
+    Windowing::placeWindow(this, [this] { Form_Load(); });
+}
+
+void Form1::buildControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(u"client"_s);
+    setCentralWidget(client);
+
+    Label1 = named(new QLabel(u"収入"_s, client), "Label1", u"収入"_s);
+    Text1 = named(new TextField(TextField::Kind::Amount, client), "Text1", u"収入"_s);
+    Label2 = named(new QLabel(u"支出"_s, client), "Label2", u"支出"_s);
+    Text2 = named(new TextField(TextField::Kind::Amount, client), "Text2", u"支出"_s);
+    Command1 = named(new QPushButton(u"計算(&K)"_s, client), "Command1", u"計算"_s);
+    Text3 = named(new TextField(TextField::Kind::Result, client), "Text3", u"結果"_s);
+    Label1->setBuddy(Text1);
+    Label2->setBuddy(Text2);
+
+    Windowing::setGeometryTwips(Label1, 0, 120, 375, 255);
+    Windowing::setGeometryTwips(Text1, 480, 120, 2415, 270);
+    Windowing::setGeometryTwips(Label2, 0, 480, 375, 255);
+    Windowing::setGeometryTwips(Text2, 480, 480, 2415, 270);
+    Windowing::setGeometryTwips(Command1, 960, 840, 1455, 495);
+    Windowing::setGeometryTwips(Text3, 0, 1440, 3495, 270);
+    Windowing::setTextColor(Text3, 0);
+
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Command1);
+    setTabOrder(Command1, Text3);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+}
+
+QAction *Form1::addItem(QMenu *menu, const char *name, const QString &caption,
+                        QKeySequence shortcut, void (Form1::*handler)())
+{
+    QAction *item = menu->addAction(caption);
+    item->setObjectName(QLatin1StringView(name));
+    item->setShortcut(shortcut);
+    connect(item, &QAction::triggered, this, handler);
+    return item;
+}
+
+void Form1::buildMenus()
+{
+    const auto addMenu = [this](const char *name, const QString &caption) {
+        QMenu *menu = menuBar()->addMenu(caption);
+        menu->setObjectName(QLatin1StringView(name));
+        menu->menuAction()->setObjectName(QLatin1StringView(name));
+        return menu;
+    };
+    const auto addSeparator = [](QMenu *menu, const char *name) {
+        menu->addSeparator()->setObjectName(QLatin1StringView(name));
+    };
+
+    QMenu *sosa = addMenu("sosa", u"操作(&S)"_s);
+    addItem(sosa, "keisan", u"計算(&K)"_s, Qt::CTRL | Qt::Key_K, &Form1::Command1_Click);
+    addItem(sosa, "sujinyu", u"数字入力盤(&S)"_s, Qt::CTRL | Qt::Key_S, &Form1::sujinyu_Click);
+    addSeparator(sosa, "haihun");
+    addItem(sosa, "end", u"終了(&E)"_s, Qt::CTRL | Qt::Key_E, &Form1::end_Click);
+
+    QMenu *settei = addMenu("settei", u"設定(&T)"_s);
+    addItem(settei, "ISettei", u"色設定(&I)"_s, Qt::CTRL | Qt::Key_I, &Form1::ISettei_Click);
+
+    QMenu *helps = addMenu("helps", u"ヘルプ(&H)"_s);
+    addItem(helps, "help", u"トピックの検索(&H)"_s, Qt::Key_F1, &Form1::help_Click);
+    addSeparator(helps, "haihun2");
+    addItem(helps, "version", u"バージョン情報(&A)"_s, {}, &Form1::version_Click);
+}
+
+// Opens where the window was last closed, centred on the primary screen the first time.
+void Form1::Form_Load()
+{
+    const QSize screen = Windowing::screenSizeTwips();
+    const QRect outer = Windowing::outerGeometryTwips(this);
+    const float centredTop = screen.height() / 2.0f - outer.height() / 2.0f;
+    const float centredLeft = screen.width() / 2.0f - outer.width() / 2.0f;
+    int top = m_settings.position(Setting::top, centredTop);
+    int left = m_settings.position(Setting::left, centredLeft);
+    // A position from a screen that is gone would open the window where nobody can see it.
+    if (!Windowing::isOnAnyScreen({ left, top, outer.width(), outer.height() })) {
+        top = int(std::lrint(centredTop));
+        left = int(std::lrint(centredLeft));
+    }
+    Windowing::setOuterTop(this, top);
+    Windowing::setOuterLeft(this, left);
+}
+
+void Form1::Command1_Click()
+{
+    // Text an input method is still composing counts as typed.
+    QGuiApplication::inputMethod()->commit();
+    const BalanceOutcome outcome =
+        calculateBalance(Text1->text(), Text2->text(), m_settings.outcomeColors(), m_format);
+    if (!outcome.proceeds)
+        return;
+    const QString warning = BalanceText::precisionWarning.toString();
+    const QString title = BalanceText::precisionWarningTitle.toString();
+    if (outcome.incomeWarning)
+        Windowing::messageBox(this, warning, title, Windowing::MessageStyle::Exclamation);
+    if (outcome.expenseWarning)
+        Windowing::messageBox(this, warning, title, Windowing::MessageStyle::Exclamation);
+    Text3->setText(outcome.resultText);
+    Text3->setCursorPosition(0); // show the start of a sentence longer than the field
+    Windowing::setTextColor(Text3, outcome.resultColor);
+    Text1->setText(outcome.incomeText);
+    Text2->setText(outcome.expenseText);
+}
+
+void Form1::sujinyu_Click()
+{
+}
+
+void Form1::end_Click()
+{
+    close();
+}
+
+void Form1::ISettei_Click()
+{
+}
+
+void Form1::help_Click()
+{
+}
+
+void Form1::version_Click()
+{
+    Windowing::messageBox(this, u"ケストラム バージョン " KESTRUM_DISPLAY_VERSION ""_s,
+                          u"バージョン情報"_s, Windowing::MessageStyle::Ok);
+}
+
+// Saves the position and ends the program; the close is never cancelled.
+void Form1::closeEvent(QCloseEvent *event)
+{
+    const QRect outer = Windowing::outerGeometryTwips(this);
+    m_settings.setPosition(Setting::top, float(outer.top()));
+    m_settings.setPosition(Setting::left, float(outer.left()));
+    event->accept();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A single-line field of the main window with the amount field rules wired to its events.
+// An amount field filters typed keys, never holds a lone "0", selects all on a click and clears
+// on a double click; the result field is read-only and selects all on a click.
+class TextField : public QLineEdit {
+    Q_OBJECT
+
+public:
+    enum class Kind { Amount, Result };
+    explicit TextField(Kind kind, QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void applyLoneZeroRule(const QString &text);
+
+    Kind m_kind;
+};

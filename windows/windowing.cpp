@@ -1,0 +1,207 @@
+#include "windows/windowing.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace Windowing {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+std::function<void()> &beeper()
+{
+    static std::function<void()> function = [] { QApplication::beep(); };
+    return function;
+}
+
+// Runs the placement again the first time the outer size differs from the one it used.
+class Replacer : public QObject {
+public:
+    Replacer(QWidget *window, std::function<void()> place)
+        : QObject(window)
+        , m_window(window)
+        , m_place(std::move(place))
+        , m_size(window->frameGeometry().size())
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        if (geometry && m_window->frameGeometry().size() != m_size) {
+            m_window->removeEventFilter(this);
+            m_place();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_place;
+    QSize m_size;
+};
+
+QScreen *screenOf(const QWidget *widget)
+{
+    QScreen *screen = widget ? widget->screen() : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+double twipsPerPixelOn(const QScreen *screen)
+{
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return kTwipsPerInch / (dpi > 0 ? dpi : 96.0);
+}
+
+} // namespace
+
+double twipsPerPixel(const QWidget *widget)
+{
+    return twipsPerPixelOn(screenOf(widget));
+}
+
+int toPixels(int twips, const QWidget *widget)
+{
+    return int(std::lround(twips / twipsPerPixel(widget)));
+}
+
+int toTwips(int pixels, const QWidget *widget)
+{
+    return int(std::lround(pixels * twipsPerPixel(widget)));
+}
+
+void setGeometryTwips(QWidget *control, int left, int top, int width, int height)
+{
+    control->setGeometry(toPixels(left, control), toPixels(top, control), toPixels(width, control),
+                         toPixels(height, control));
+}
+
+QRect geometryTwips(const QWidget *control)
+{
+    const QRect pixels = control->geometry();
+    return { toTwips(pixels.x(), control), toTwips(pixels.y(), control),
+             toTwips(pixels.width(), control), toTwips(pixels.height(), control) };
+}
+
+QRect outerGeometryTwips(const QWidget *window)
+{
+    const QRect pixels = window->frameGeometry();
+    return { toTwips(pixels.x(), window), toTwips(pixels.y(), window),
+             toTwips(pixels.width(), window), toTwips(pixels.height(), window) };
+}
+
+// move() places a top-level window's frame, not its client area.
+void setOuterTop(QWidget *window, int twips)
+{
+    window->move(window->pos().x(), toPixels(twips, window));
+}
+
+void setOuterLeft(QWidget *window, int twips)
+{
+    window->move(toPixels(twips, window), window->pos().y());
+}
+
+void placeWindow(QWidget *window, std::function<void()> place)
+{
+    place();
+    new Replacer(window, std::move(place));
+}
+
+QSize screenSizeTwips()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize pixels = screen ? screen->geometry().size() : QSize();
+    const double scale = twipsPerPixelOn(screen);
+    return { int(std::lround(pixels.width() * scale)), int(std::lround(pixels.height() * scale)) };
+}
+
+bool isOnAnyScreen(const QRect &outerTwips)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const double scale = twipsPerPixelOn(screen);
+        const QRect pixels(int(std::lround(outerTwips.x() / scale)),
+                           int(std::lround(outerTwips.y() / scale)),
+                           std::max(1, int(std::lround(outerTwips.width() / scale))),
+                           std::max(1, int(std::lround(outerTwips.height() / scale))));
+        if (screen->geometry().intersects(pixels))
+            return true;
+    }
+    return false;
+}
+
+void messageBox(QWidget *parent, const QString &text, const QString &title, MessageStyle style)
+{
+    QMessageBox box(style == MessageStyle::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void beep()
+{
+    beeper()();
+}
+
+void setBeepForTesting(std::function<void()> function)
+{
+    beeper() = function ? std::move(function) : [] { QApplication::beep(); };
+}
+
+QColor toQColor(ColorValue value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+ColorValue toColorValue(const QColor &color)
+{
+    return ColorValue(color.red()) | ColorValue(color.green()) << 8 | ColorValue(color.blue()) << 16;
+}
+
+void setTextColor(QWidget *widget, ColorValue value)
+{
+    QPalette palette = widget->palette();
+    const QColor color = toQColor(value);
+    palette.setColor(QPalette::WindowText, color); // labels
+    palette.setColor(QPalette::Text, color); // text fields
+    widget->setPalette(palette);
+}
+
+ColorValue textColor(const QWidget *widget)
+{
+    return toColorValue(widget->palette().color(widget->foregroundRole()));
+}
+
+QFont uiFont()
+{
+    // IPA (P) Gothic draws U+005C as a yen sign, which the zero result text relies on; where it
+    // is missing, fontconfig falls back to the system's Japanese font.
+    QFont font = QApplication::font();
+    QStringList families;
+    for (const QString &family : { QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic") }) {
+        if (QFontDatabase::hasFamily(family))
+            families << family;
+    }
+    if (!families.isEmpty())
+        font.setFamilies(families);
+    font.setPointSize(9); // 12 px at 96 DPI: "収入" just fits its 25 px label
+    return font;
+}
+
+QIcon programIcon()
+{
+    return QIcon(QStringLiteral(":/kestrum.xpm"));
+}
+
+} // namespace Windowing

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "balance/color_value.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QColor;
+class QFont;
+class QIcon;
+class QWidget;
+
+// What the three windows share on top of Qt Widgets: geometry in twips (1/1440 inch), outer
+// geometry of top-level windows, message boxes, the beep, colours, the UI font and the icon.
+namespace Windowing {
+
+// Twips per device-independent pixel on the widget's screen: 15 at 96 DPI. Qt's high-DPI
+// scaling keeps the logical DPI, so the geometry scales with the rest of the interface.
+double twipsPerPixel(const QWidget *widget);
+int toPixels(int twips, const QWidget *widget);
+int toTwips(int pixels, const QWidget *widget);
+
+// A control's position and size relative to its parent's client area.
+void setGeometryTwips(QWidget *control, int left, int top, int width, int height);
+QRect geometryTwips(const QWidget *control);
+
+// A top-level window's outer geometry, frame, caption and menu bar included. Before the window
+// manager has framed the window, the frame counts as nothing.
+QRect outerGeometryTwips(const QWidget *window);
+void setOuterTop(QWidget *window, int twips);
+void setOuterLeft(QWidget *window, int twips);
+
+// Places a top-level window now and, where the window manager's frame turns out to change the
+// window's outer size, once more when the frame is known: placing needs the outer size, which
+// X11 tells only after the window is shown.
+void placeWindow(QWidget *window, std::function<void()> place);
+
+// The primary screen's size.
+QSize screenSizeTwips();
+// Whether a window at this outer geometry (twips) would show on some screen.
+bool isOnAnyScreen(const QRect &outerTwips);
+
+enum class MessageStyle { Ok = 0, Exclamation = 48 };
+// Modal; returns once the user has dismissed it.
+void messageBox(QWidget *parent, const QString &text, const QString &title, MessageStyle style);
+
+// The platform's standard beep; tests replace it to count beeps.
+void beep();
+void setBeepForTesting(std::function<void()> beeper);
+
+QColor toQColor(ColorValue value);
+ColorValue toColorValue(const QColor &color);
+// The text colour of a label or a text field.
+void setTextColor(QWidget *widget, ColorValue value);
+ColorValue textColor(const QWidget *widget);
+
+// A Japanese font whose backslash is a yen sign, at the size the controls were laid out for.
+QFont uiFont();
+QIcon programIcon();
+
+} // namespace Windowing
