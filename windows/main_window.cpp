@@ -2,7 +2,9 @@
 
 #include "balance/balance_calculation.h"
 #include "settings/settings_store.h"
+#include "windows/colour_settings.h"
 #include "windows/keyboard_rules.h"
+#include "windows/number_pad.h"
 #include "windows/text_field.h"
 #include "windows/windowing.h"
 
@@ -157,8 +159,14 @@ void Form1::Command1_Click()
     Text2->setText(outcome.expenseText);
 }
 
+// Modeless; showing it while it is open only brings it forward.
 void Form1::sujinyu_Click()
 {
+    if (!m_numberPad)
+        m_numberPad = new Form4(this);
+    m_numberPad->show();
+    m_numberPad->raise();
+    m_numberPad->activateWindow();
 }
 
 void Form1::end_Click()
@@ -166,8 +174,11 @@ void Form1::end_Click()
     close();
 }
 
+// Modal for the whole program; loaded afresh each time.
 void Form1::ISettei_Click()
 {
+    Form3 colourSettings(m_settings, this);
+    colourSettings.exec();
 }
 
 void Form1::help_Click()
@@ -187,5 +198,7 @@ void Form1::closeEvent(QCloseEvent *event)
     m_settings.setPosition(Setting::top, float(outer.top()));
     m_settings.setPosition(Setting::left, float(outer.left()));
     event->accept();
+    if (m_numberPad)
+        m_numberPad->close();
     QCoreApplication::quit();
 }

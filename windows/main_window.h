@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class Form4;
 class QAction;
 class QLabel;
 class QMenu;
@@ -45,6 +46,7 @@ private:
 
     SettingsStore &m_settings;
     const RegionalFormat &m_format;
+    QPointer<Form4> m_numberPad;
 
     QLabel *Label1 = nullptr;
     TextField *Text1 = nullptr;

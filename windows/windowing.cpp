@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QEvent>
 #include <QFont>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
@@ -185,16 +184,12 @@ ColorValue textColor(const QWidget *widget)
 
 QFont uiFont()
 {
-    // IPA (P) Gothic draws U+005C as a yen sign, which the zero result text relies on; where it
-    // is missing, fontconfig falls back to the system's Japanese font.
+    // IPA P Gothic (or IPA Gothic) draws U+005C as a yen sign, which the zero result relies on.
+    // Where neither is installed, fontconfig falls back to the system's Japanese font. The names
+    // are not checked with QFontDatabase::hasFamily: under a Japanese locale it knows only the
+    // localised ones ("IPA Pゴシック"), while matching accepts both.
     QFont font = QApplication::font();
-    QStringList families;
-    for (const QString &family : { QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic") }) {
-        if (QFontDatabase::hasFamily(family))
-            families << family;
-    }
-    if (!families.isEmpty())
-        font.setFamilies(families);
+    font.setFamilies({ QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic") });
     font.setPointSize(9); // 12 px at 96 DPI: "収入" just fits its 25 px label
     return font;
 }

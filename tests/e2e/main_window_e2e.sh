@@ -69,6 +69,29 @@ expect_eq "$(grep -E '^(Tp|Lf)=' "$settings" | sort | tr '\n' ' ')" \
 
 start_program
 expect_eq "$(frame_position "$window")" "$moved_x $moved_y" "position back at the next start"
+
+# The number pad, from Ctrl+S in a field: against the main window's right edge, tops aligned.
+xdotool key Tab
+xdotool type --delay 40 40
+xdotool key ctrl+s
+pad=$(wait_for_window '^数字入力盤$') || fail "Ctrl+S did not open the number pad"
+activate "$pad"
+sleep 0.2
+read -r pad_x pad_y < <(frame_position "$pad")
+main_right=$((moved_x + client_w + 2 * border))
+expect_eq "$(( pad_x - main_right <= 3 && main_right - pad_x <= 3 ))" 1 \
+    "pad against the main window's right edge ($pad_x vs $main_right)"
+expect_eq "$pad_y" "$moved_y" "pad top aligned with the main window"
+read -r pad_cx pad_cy _ _ < <(client_geometry "$pad")
+xdotool key shift+Tab Down # from the "7" back to the list, then its first entry: income
+for key in "52 84" "76 108" "76 108"; do # the buttons 1, 0, 0
+    read -r kx ky <<<"$key"
+    click_at $((pad_cx + kx)) $((pad_cy + ky))
+done
+click_at $((pad_cx + 84)) $((pad_cy + 132)) # 計算
+read -r client_x client_y client_w client_h < <(client_geometry "$window")
+expect_eq "$(read_result)" "￥60の黒字です。" "calculated from the pad with 100 entered there"
+
 rm "$settings"
 xdotool key alt+F4 # the window manager's close, as the close box
 expect_exit "the close box"

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -47,9 +48,10 @@ void withModalDialog(const std::function<void()> &action,
         if (!dialog || seen)
             return;
         seen = true;
-        // Queued first, so that a failing check still closes the dialog.
-        QMetaObject::invokeMethod(dialog, &QWidget::close, Qt::QueuedConnection);
-        check(dialog);
+        QPointer<QWidget> open = dialog;
+        check(dialog); // a failing check returns here too, and the dialog is closed below
+        if (open)
+            open->close();
     });
     poll.start(5);
     action();

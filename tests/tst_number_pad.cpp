@@ -1,0 +1,345 @@
+#include "balance/regional_format.h"
+#include "test_support.h"
+#include "windows/main_window.h"
+#include "windows/number_pad.h"
+#include "windows/windowing.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestNumberPad : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void window();
+    void controls_data();
+    void controls();
+    void listStartsWithNothingChosen();
+    void tabOrderAndInitialFocus();
+    void enterPressesFocusedOrCalculate();
+    void withoutTargetNothingHappens();
+    void digitsBuildTheAmount();
+    void zeroOnEmptyAndDeleteOnEmpty();
+    void clearEmptiesOnlyTheTarget();
+    void targetIsLookedUpAtEveryPress();
+    void appendsToCurrencyForm();
+    void calculateIsTheMainWindowsCalculation();
+    void standsAgainstTheMainWindow();
+    void showingAgainOnlyBringsItForward();
+    void reopenedPadIsPlacedAgainWithNothingChosen();
+    void closingTheMainWindowClosesThePad();
+
+private:
+    QWidget *pad() const { return m_form->findChild<QWidget *>(u"Form4"_s); }
+    QPushButton *button(const char *name) const
+    {
+        return pad()->findChild<QPushButton *>(QLatin1StringView(name));
+    }
+    QPushButton *digit(QChar caption) const;
+    QComboBox *list() const { return pad()->findChild<QComboBox *>(u"Combo1"_s); }
+    QLineEdit *field(const char *name) const
+    {
+        return m_form->findChild<QLineEdit *>(QLatin1StringView(name));
+    }
+    void openPad();
+    void press(const QString &keys); // digit captions, 'A' for AC, '<' for ←
+    void choose(const QString &entry) { list()->setCurrentIndex(list()->findText(entry)); }
+
+    RegionalFormat m_format { QLocale(QLocale::Japanese, QLocale::Japan) };
+    std::unique_ptr<TemporaryStore> m_store;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestNumberPad::initTestCase()
+{
+    QApplication::setFont(Windowing::uiFont());
+}
+
+void TestNumberPad::init()
+{
+    m_store = std::make_unique<TemporaryStore>();
+    m_form = std::make_unique<Form1>(m_store->store(), m_format);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    openPad();
+}
+
+void TestNumberPad::cleanup()
+{
+    m_form.reset();
+    m_store.reset();
+}
+
+void TestNumberPad::openPad()
+{
+    m_form->findChild<QAction *>(u"sujinyu"_s)->trigger();
+    QVERIFY(pad());
+    QVERIFY(QTest::qWaitForWindowExposed(pad()));
+}
+
+QPushButton *TestNumberPad::digit(QChar caption) const
+{
+    for (QPushButton *key : pad()->findChildren<QPushButton *>(u"Command1"_s)) {
+        if (key->text() == caption)
+            return key;
+    }
+    return nullptr;
+}
+
+void TestNumberPad::press(const QString &keys)
+{
+    for (QChar key : keys) {
+        QPushButton *target = key == u'A' ? button("Command5")
+            : key == u'<'                 ? button("Command3")
+                                          : digit(key);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+}
+
+void TestNumberPad::window()
+{
+    QCOMPARE(pad()->windowTitle(), u"数字入力盤"_s);
+    QCOMPARE(pad()->windowType(), Qt::Tool);
+    const Qt::WindowFlags flags = pad()->windowFlags();
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(pad()->minimumSize(), pad()->maximumSize());
+    QCOMPARE(Windowing::toTwips(pad()->width(), pad()), 2445);
+    QCOMPARE(Windowing::toTwips(pad()->height(), pad()), 2205);
+}
+
+void TestNumberPad::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index"); // -1: not a digit
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("twips");
+
+    QTest::newRow("Combo1") << u"Combo1"_s << -1 << u""_s << QRect(480, 0, 1335, 300);
+    const struct {
+        int index;
+        const char16_t *caption;
+        int left;
+        int top;
+    } digits[] = { { 0, u"7", 600, 360 },  { 1, u"8", 960, 360 },  { 9, u"9", 1320, 360 },
+                   { 8, u"4", 600, 720 },  { 7, u"5", 960, 720 },  { 6, u"6", 1320, 720 },
+                   { 5, u"1", 600, 1080 }, { 4, u"2", 960, 1080 }, { 3, u"3", 1320, 1080 },
+                   { 2, u"0", 960, 1440 } };
+    for (const auto &key : digits)
+        QTest::addRow("Command1(%d)", key.index)
+            << u"Command1"_s << key.index << QStringView(key.caption).toString()
+            << QRect(key.left, key.top, 375, 375);
+    QTest::newRow("Command5") << u"Command5"_s << -1 << u"AC"_s << QRect(1800, 480, 375, 375);
+    QTest::newRow("Command3") << u"Command3"_s << -1 << u"←"_s << QRect(1800, 840, 375, 375);
+    QTest::newRow("Command7") << u"Command7"_s << -1 << u"計算(&K)"_s << QRect(600, 1800, 1335, 375);
+}
+
+void TestNumberPad::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QFETCH(QString, caption);
+    QFETCH(QRect, twips);
+    QWidget *control = nullptr;
+    for (QWidget *candidate : pad()->findChildren<QWidget *>(name)) {
+        if (index < 0 || candidate->property("index").toInt() == index)
+            control = candidate;
+    }
+    QVERIFY(control);
+    QCOMPARE(Windowing::geometryTwips(control), twips);
+    if (auto *key = qobject_cast<QPushButton *>(control)) {
+        QCOMPARE(key->text(), caption);
+        const QString shown = QString(caption).remove(u'&');
+        QVERIFY(key->fontMetrics().horizontalAdvance(shown) < key->width());
+        QCOMPARE(key->accessibleName(), QString(shown).remove(u"(K)"_s));
+    } else {
+        QCOMPARE(control->accessibleName(), u"入力先"_s);
+    }
+}
+
+void TestNumberPad::listStartsWithNothingChosen()
+{
+    QCOMPARE(list()->count(), 2);
+    QCOMPARE(list()->itemText(0), u"収入の入力"_s);
+    QCOMPARE(list()->itemText(1), u"支出の入力"_s);
+    QVERIFY(!list()->isEditable());
+    QCOMPARE(list()->currentText(), u""_s);
+    // The widest entry fits the list.
+    QVERIFY(list()->fontMetrics().horizontalAdvance(u"収入の入力"_s) < list()->width() - 20);
+}
+
+void TestNumberPad::tabOrderAndInitialFocus()
+{
+    QCOMPARE(pad()->focusWidget(), digit(u'7'));
+    const QStringList order = { u"8"_s, u"0"_s, u"3"_s, u"2"_s, u"1"_s, u"6"_s, u"5"_s,
+                                u"4"_s, u"9"_s, u"←"_s, u"AC"_s, u"計算(&K)"_s, u"Combo1"_s, u"7"_s };
+    QWidget *focused = digit(u'7');
+    for (const QString &next : order) {
+        focused = focused->nextInFocusChain();
+        while (!(focused->focusPolicy() & Qt::TabFocus))
+            focused = focused->nextInFocusChain();
+        auto *key = qobject_cast<QPushButton *>(focused);
+        QCOMPARE(key ? key->text() : focused->objectName(), next);
+    }
+}
+
+void TestNumberPad::enterPressesFocusedOrCalculate()
+{
+    field("Text2")->setText(u"30"_s);
+    choose(u"収入の入力"_s);
+    QApplication::setActiveWindow(pad());
+    digit(u'7')->setFocus();
+    QTest::keyClick(digit(u'7'), Qt::Key_Return);
+    QCOMPARE(field("Text1")->text(), u"7"_s); // the focused button took Enter
+    QCOMPARE(field("Text3")->text(), u""_s);
+
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Return);
+    QCOMPARE(field("Text3")->text(), u"￥23の赤字です。"_s);
+    QTest::keyClick(list(), Qt::Key_Escape); // presses nothing
+    QVERIFY(pad()->isVisible());
+}
+
+void TestNumberPad::withoutTargetNothingHappens()
+{
+    BeepCounter beeps;
+    field("Text1")->setText(u"12"_s);
+    press(u"1234567890A<"_s);
+    QCOMPARE(field("Text1")->text(), u"12"_s);
+    QCOMPARE(field("Text2")->text(), u""_s);
+    QCOMPARE(beeps.count(), 0);
+}
+
+void TestNumberPad::digitsBuildTheAmount()
+{
+    BeepCounter beeps;
+    choose(u"収入の入力"_s);
+    press(u"100"_s);
+    QCOMPARE(field("Text1")->text(), u"100"_s);
+    press(u"<"_s);
+    QCOMPARE(field("Text1")->text(), u"10"_s);
+    press(u"<<"_s); // a lone "0" after the first: emptied at once, no beep
+    QCOMPARE(field("Text1")->text(), u""_s);
+    QCOMPARE(beeps.count(), 0);
+}
+
+void TestNumberPad::zeroOnEmptyAndDeleteOnEmpty()
+{
+    BeepCounter beeps;
+    choose(u"支出の入力"_s);
+    press(u"0"_s);
+    QCOMPARE(field("Text2")->text(), u""_s);
+    press(u"<"_s);
+    QCOMPARE(beeps.count(), 1);
+    press(u"9<"_s); // one character: emptied without a beep
+    QCOMPARE(beeps.count(), 1);
+}
+
+void TestNumberPad::clearEmptiesOnlyTheTarget()
+{
+    field("Text1")->setText(u"￥500"_s);
+    field("Text2")->setText(u"￥320"_s);
+    choose(u"支出の入力"_s);
+    press(u"A"_s);
+    QCOMPARE(field("Text2")->text(), u""_s);
+    QCOMPARE(field("Text1")->text(), u"￥500"_s);
+}
+
+void TestNumberPad::targetIsLookedUpAtEveryPress()
+{
+    choose(u"収入の入力"_s);
+    press(u"1"_s);
+    choose(u"支出の入力"_s);
+    press(u"2"_s);
+    choose(u"収入の入力"_s);
+    press(u"3"_s);
+    QCOMPARE(field("Text1")->text(), u"13"_s);
+    QCOMPARE(field("Text2")->text(), u"2"_s);
+}
+
+void TestNumberPad::appendsToCurrencyForm()
+{
+    field("Text1")->setText(u"￥1,234"_s);
+    choose(u"収入の入力"_s);
+    press(u"5"_s);
+    QCOMPARE(field("Text1")->text(), u"￥1,2345"_s);
+}
+
+void TestNumberPad::calculateIsTheMainWindowsCalculation()
+{
+    MessageBoxAnswerer answerer;
+    const auto calculateWith = [&](QPushButton *calculate) {
+        field("Text1")->setText(u"5000000000000000"_s);
+        field("Text2")->setText(u"2E15"_s);
+        answerer.clear();
+        QTest::mouseClick(calculate, Qt::LeftButton);
+        QStringList seen;
+        for (const MessageBoxAnswerer::Shown &box : answerer.shown())
+            seen << box.title + u':' + box.text;
+        return std::make_tuple(seen, field("Text3")->text(), field("Text1")->text(),
+                               field("Text2")->text(), Windowing::textColor(field("Text3")));
+    };
+    const auto fromPad = calculateWith(button("Command7"));
+    const auto fromMain = calculateWith(m_form->findChild<QPushButton *>(u"Command1"_s));
+    QCOMPARE(std::get<0>(fromPad).size(), 2);
+    QCOMPARE(std::get<1>(fromPad), u"￥3,000,000,000,000,000の黒字です。"_s);
+    QVERIFY(fromPad == fromMain);
+}
+
+// The pad's own outer width plus 1040 twips from the main window's left, tops aligned.
+void TestNumberPad::standsAgainstTheMainWindow()
+{
+    const QRect main = Windowing::outerGeometryTwips(m_form.get());
+    QTRY_COMPARE(Windowing::outerGeometryTwips(pad()).top(), main.top());
+    const QRect own = Windowing::outerGeometryTwips(pad());
+    QVERIFY(std::abs(own.left() - (main.left() + own.width() + 1040)) <= 15); // within a pixel
+}
+
+void TestNumberPad::showingAgainOnlyBringsItForward()
+{
+    QWidget *first = pad();
+    choose(u"支出の入力"_s);
+    first->move(20, 30);
+    QTRY_COMPARE(first->pos(), QPoint(20, 30));
+    m_form->findChild<QAction *>(u"sujinyu"_s)->trigger();
+    QCOMPARE(pad(), first);
+    QCOMPARE(first->pos(), QPoint(20, 30));
+    QCOMPARE(list()->currentText(), u"支出の入力"_s);
+}
+
+void TestNumberPad::reopenedPadIsPlacedAgainWithNothingChosen()
+{
+    choose(u"収入の入力"_s);
+    pad()->close();
+    QTRY_VERIFY(!pad());
+    m_form->move(40, 50);
+    QTRY_COMPARE(m_form->pos(), QPoint(40, 50));
+    openPad();
+    QCOMPARE(list()->currentText(), u""_s);
+    QTRY_COMPARE(pad()->frameGeometry().top(), m_form->frameGeometry().top());
+}
+
+void TestNumberPad::closingTheMainWindowClosesThePad()
+{
+    QPointer<QWidget> open = pad();
+    m_form->close();
+    QTRY_VERIFY(!open);
+    QVERIFY(!m_store->store().read(u"Tp", {}).isEmpty());
+    QVERIFY(!m_store->store().read(u"Lf", {}).isEmpty());
+}
+
+QTEST_MAIN(TestNumberPad)
+#include "tst_number_pad.moc"

@@ -1,0 +1,71 @@
+#include "windows/windowing.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QIcon>
+#include <QLabel>
+#include <QTest>
+
+class TestWindowing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colourValues_data();
+    void colourValues();
+    void twipsAtNinetySixDpi();
+    void textColourOfLabelsAndFields();
+    void programIcon();
+};
+
+void TestWindowing::colourValues_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("black") << 0 << QColor(0, 0, 0);
+    QTest::newRow("red-orange") << 16576 << QColor(192, 64, 0);
+    QTest::newRow("blue") << 16711680 << QColor(0, 0, 255);
+    QTest::newRow("every channel different") << 0x123456 << QColor(0x56, 0x34, 0x12);
+}
+
+void TestWindowing::colourValues()
+{
+    QFETCH(int, value);
+    QFETCH(QColor, color);
+    QCOMPARE(Windowing::toQColor(value), color);
+    QCOMPARE(Windowing::toColorValue(color), value);
+}
+
+void TestWindowing::twipsAtNinetySixDpi()
+{
+    QWidget widget;
+    QCOMPARE(Windowing::twipsPerPixel(&widget), 15.0);
+    QCOMPARE(Windowing::toPixels(375, &widget), 25);
+    QCOMPARE(Windowing::toTwips(232, &widget), 3480);
+    QLabel control(&widget);
+    Windowing::setGeometryTwips(&control, 480, 120, 2415, 270);
+    QCOMPARE(control.geometry(), QRect(32, 8, 161, 18));
+    QCOMPARE(Windowing::geometryTwips(&control), QRect(480, 120, 2415, 270));
+}
+
+void TestWindowing::textColourOfLabelsAndFields()
+{
+    QLabel label;
+    Windowing::setTextColor(&label, 16576);
+    QCOMPARE(Windowing::textColor(&label), 16576);
+    QCOMPARE(label.palette().color(QPalette::Inactive, QPalette::WindowText), QColor(192, 64, 0));
+}
+
+void TestWindowing::programIcon()
+{
+    const QIcon icon = Windowing::programIcon();
+    QVERIFY(!icon.isNull());
+    const QImage image = icon.pixmap(32, 32).toImage();
+    QCOMPARE(image.size(), QSize(32, 32));
+    // A blue ground with black bars above the middle line and red ones below it.
+    QCOMPARE(image.pixelColor(2, 2), QColor(0x20, 0x50, 0xB8));
+    QCOMPARE(image.pixelColor(15, 10), QColor(0, 0, 0));
+    QCOMPARE(image.pixelColor(10, 20), QColor(0xE0, 0x18, 0x18));
+}
+
+QTEST_MAIN(TestWindowing)
+#include "tst_windowing.moc"

@@ -1,0 +1,126 @@
+#include "windows/colour_settings.h"
+
+#include "settings/settings_store.h"
+#include "windows/windowing.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+struct Form3::Choice {
+    QString title;
+    QLabel *label;
+    ColorSetting setting;
+};
+
+namespace {
+
+constexpr int kClientWidth = 3540; // twips
+constexpr int kClientHeight = 2715;
+
+// The three rows differ only in these values.
+struct Row {
+    QLabel *Form3::*label;
+    const char *labelName;
+    QStringView caption;
+    int top;
+    int labelWidth;
+    QPushButton *Form3::*button;
+    const char *buttonName;
+    QStringView title;
+    ColorSetting setting;
+};
+
+} // namespace
+
+Form3::Form3(SettingsStore &settings, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_settings(settings)
+{
+    setObjectName(u"Form3"_s);
+    setWindowTitle(u"色設定"_s);
+    const auto label = [this](const char *name, const QString &caption, int left, int top, int width) {
+        auto *control = new QLabel(caption, this);
+        control->setObjectName(QLatin1StringView(name));
+        control->setAccessibleName(caption);
+        Windowing::setGeometryTwips(control, left, top, width, 255);
+        return control;
+    };
+    const auto button = [this](const char *name, const QString &caption, const QString &accessible,
+                               int left, int top, int width) {
+        auto *control = new QPushButton(caption, this);
+        control->setObjectName(QLatin1StringView(name));
+        control->setAccessibleName(accessible);
+        Windowing::setGeometryTwips(control, left, top, width, 375);
+        return control;
+    };
+
+    Label1 = label("Label1", u"結果の色の設定をします。"_s, 240, 120, 2055);
+    Label5 = label("Label5", u"（それぞれの文字の色は、現在の色）"_s, 120, 480, 2895);
+    const Row rows[] = {
+        { &Form3::Label2, "Label2", u"結果が黒字のとき", 840, 1455, &Form3::Command1, "Command1",
+          u"黒字の色の設定", Setting::surplusColor },
+        { &Form3::Label3, "Label3", u"結果が赤字のとき", 1320, 1455, &Form3::Command2, "Command2",
+          u"赤字の色の設定", Setting::deficitColor },
+        { &Form3::Label4, "Label4", u"結果が差し引き\\0のとき", 1800, 1935, &Form3::Command3,
+          "Command3", u"差し引き\\0の色の設定", Setting::zeroColor },
+    };
+    for (const Row &row : rows) {
+        QLabel *rowLabel = this->*row.label = label(row.labelName, row.caption.toString(), 240, row.top,
+                                                    row.labelWidth);
+        const QString title = row.title.toString();
+        this->*row.button = button(row.buttonName, u"設定"_s, title, 2400, row.top, 735);
+        connect(this->*row.button, &QPushButton::clicked, this,
+                [this, choice = Choice { title, rowLabel, row.setting }] { chooseColor(choice); });
+    }
+    Command4 = button("Command4", u"OK(&O)"_s, u"OK"_s, 1200, 2280, 1215);
+    connect(Command4, &QPushButton::clicked, this, &QDialog::close);
+
+    // A dialog's buttons take Enter themselves; OK is the default and has the focus.
+    Command4->setDefault(true);
+    setTabOrder(Command4, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Command3);
+    Command4->setFocus();
+
+    setFixedSize(Windowing::toPixels(kClientWidth, this), Windowing::toPixels(kClientHeight, this));
+    Form_Load();
+}
+
+// Loaded afresh at every show: centred, and showing the colours stored now.
+void Form3::Form_Load()
+{
+    Windowing::placeWindow(this, [this] {
+        const QSize screen = Windowing::screenSizeTwips();
+        const QRect outer = Windowing::outerGeometryTwips(this);
+        Windowing::setOuterTop(this, screen.height() / 2 - outer.height() / 2);
+        Windowing::setOuterLeft(this, screen.width() / 2 - outer.width() / 2);
+    });
+    Windowing::setTextColor(Label2, m_settings.color(Setting::surplusColor));
+    Windowing::setTextColor(Label3, m_settings.color(Setting::deficitColor));
+    Windowing::setTextColor(Label4, m_settings.color(Setting::zeroColor));
+}
+
+// The chooser's "flag" member has no counterpart in Qt's chooser, so nothing is stored into it.
+void Form3::chooseColor(const Choice &choice)
+{
+    CommonDialog &chooser = CommonDialog1;
+    chooser.DialogTitle = choice.title;
+    chooser.Color = Windowing::textColor(choice.label);
+    if (chooser.ShowColor(this) == CommonDialog::kCancelError)
+        return; // the label and the stored colour stay as they were
+    Windowing::setTextColor(choice.label, chooser.Color);
+    m_settings.setColor(choice.setting, chooser.Color);
+}
+
+// No window has a cancel button: Esc presses nothing here either.
+void Form3::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,17 @@
+#include "windows/common_dialog.h"
+
+#include "windows/windowing.h"
+
+#include <QColorDialog>
+
+int CommonDialog::ShowColor(QWidget *parent)
+{
+    QColorDialog chooser(parent);
+    chooser.setOptions(QColorDialog::DontUseNativeDialog); // before the colour, or Qt drops it
+    chooser.setCurrentColor(Windowing::toQColor(Color));
+    chooser.setWindowTitle(DialogTitle);
+    if (chooser.exec() != QDialog::Accepted || !chooser.selectedColor().isValid())
+        return kCancelError;
+    Color = Windowing::toColorValue(chooser.selectedColor());
+    return 0;
+}

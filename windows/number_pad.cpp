@@ -1,0 +1,139 @@
+#include "windows/number_pad.h"
+
+#include "balance/amount_field.h"
+#include "windows/keyboard_rules.h"
+#include "windows/main_window.h"
+#include "windows/text_field.h"
+#include "windows/windowing.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kClientWidth = 2445; // twips
+constexpr int kClientHeight = 2205;
+constexpr int kGapToMainWindow = 1040;
+constexpr int kKeySize = 375;
+
+const QString kIncomeEntry = u"収入の入力"_s;
+const QString kExpenseEntry = u"支出の入力"_s;
+
+// The digit buttons by index, which does not follow the digits.
+struct Key {
+    char16_t digit;
+    int left;
+    int top;
+};
+constexpr Key kKeys[10] = {
+    { u'7', 600, 360 },  { u'8', 960, 360 },  { u'0', 960, 1440 }, { u'3', 1320, 1080 },
+    { u'2', 960, 1080 }, { u'1', 600, 1080 }, { u'6', 1320, 720 }, { u'5', 960, 720 },
+    { u'4', 600, 720 },  { u'9', 1320, 360 },
+};
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
+                        const QString &accessibleName, QRect twips)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1StringView(name));
+    button->setAccessibleName(accessibleName);
+    Windowing::setGeometryTwips(button, twips.x(), twips.y(), twips.width(), twips.height());
+    return button;
+}
+
+} // namespace
+
+Form4::Form4(Form1 *form1)
+    : QWidget(form1, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_form1(form1)
+{
+    setAttribute(Qt::WA_DeleteOnClose); // created when shown, destroyed when closed
+    setObjectName(u"Form4"_s);
+    setWindowTitle(u"数字入力盤"_s);
+
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(u"Combo1"_s);
+    Combo1->setAccessibleName(u"入力先"_s);
+    Combo1->addItems({ kIncomeEntry, kExpenseEntry });
+    Combo1->setCurrentIndex(-1); // nothing chosen
+    Windowing::setGeometryTwips(Combo1, 480, 0, 1335, 300);
+
+    for (int index = 0; index < int(std::size(kKeys)); ++index) {
+        const QString caption(QChar(kKeys[index].digit));
+        QPushButton *key = makeButton(this, "Command1", caption, caption,
+                                      { kKeys[index].left, kKeys[index].top, kKeySize, kKeySize });
+        key->setProperty("index", index);
+        connect(key, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
+        Command1[index] = key;
+    }
+    Command5 = makeButton(this, "Command5", u"AC"_s, u"AC"_s, { 1800, 480, kKeySize, kKeySize });
+    Command3 = makeButton(this, "Command3", u"←"_s, u"←"_s, { 1800, 840, kKeySize, kKeySize });
+    Command7 = makeButton(this, "Command7", u"計算(&K)"_s, u"計算"_s, { 600, 1800, 1335, kKeySize });
+    connect(Command5, &QPushButton::clicked, this, &Form4::Command5_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form4::Command3_Click);
+    connect(Command7, &QPushButton::clicked, this, &Form4::Command7_Click);
+
+    QWidget *previous = Command1[0];
+    for (QWidget *next : { Command1[1], Command1[2], Command1[3], Command1[4], Command1[5],
+                           Command1[6], Command1[7], Command1[8], Command1[9],
+                           static_cast<QPushButton *>(Command3), Command5, Command7 }) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    setTabOrder(Command7, Combo1);
+    Command1[0]->setFocus();
+    new KeyboardRules(this, Command7);
+
+    setFixedSize(Windowing::toPixels(kClientWidth, this), Windowing::toPixels(kClientHeight, this));
+    Windowing::placeWindow(this, [this] { Form_Load(); });
+}
+
+// Against the main window's right side, tops aligned: the pad's own outer width plus the gap
+// is the main window's outer width at these sizes.
+void Form4::Form_Load()
+{
+    const QRect main = Windowing::outerGeometryTwips(m_form1);
+    const QRect own = Windowing::outerGeometryTwips(this);
+    Windowing::setOuterLeft(this, main.left() + own.width() + kGapToMainWindow);
+    Windowing::setOuterTop(this, main.top());
+}
+
+TextField *Form4::entryTarget() const
+{
+    const QString entry = Combo1->currentText();
+    if (entry == kIncomeEntry)
+        return m_form1->incomeField();
+    if (entry == kExpenseEntry)
+        return m_form1->expenseField();
+    return nullptr;
+}
+
+void Form4::Command1_Click(int index)
+{
+    if (TextField *target = entryTarget())
+        target->setText(AmountField::appendDigit(target->text(), Command1[index]->text().front()));
+}
+
+void Form4::Command5_Click()
+{
+    if (TextField *target = entryTarget())
+        target->clear();
+}
+
+void Form4::Command3_Click()
+{
+    TextField *target = entryTarget();
+    if (!target)
+        return;
+    if (const std::optional<QString> shortened = AmountField::deleteLast(target->text()))
+        target->setText(*shortened);
+    else
+        Windowing::beep();
+}
+
+void Form4::Command7_Click()
+{
+    m_form1->Command1_Click();
+}
