@@ -4,6 +4,8 @@
 #include "windows/windowing.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(KESTRUM_VERSION));
     QApplication::setWindowIcon(Windowing::programIcon());
     QApplication::setFont(Windowing::uiFont());
+    // The interface is Japanese whatever the locale: so are Qt's own dialogs and buttons.
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
 
     SettingsStore settings(SettingsStore::userFilePath());
     const RegionalFormat format(QLocale::system());

@@ -92,12 +92,7 @@ Form3::Form3(SettingsStore &settings, QWidget *parent)
 // Loaded afresh at every show: centred, and showing the colours stored now.
 void Form3::Form_Load()
 {
-    Windowing::placeWindow(this, [this] {
-        const QSize screen = Windowing::screenSizeTwips();
-        const QRect outer = Windowing::outerGeometryTwips(this);
-        Windowing::setOuterTop(this, screen.height() / 2 - outer.height() / 2);
-        Windowing::setOuterLeft(this, screen.width() / 2 - outer.width() / 2);
-    });
+    Windowing::centreOnScreen(this);
     Windowing::setTextColor(Label2, m_settings.color(Setting::surplusColor));
     Windowing::setTextColor(Label3, m_settings.color(Setting::deficitColor));
     Windowing::setTextColor(Label4, m_settings.color(Setting::zeroColor));

@@ -1,5 +1,6 @@
 #include "windows/common_dialog.h"
 
+#include "windows/help_viewer.h"
 #include "windows/windowing.h"
 
 #include <QColorDialog>
@@ -14,4 +15,16 @@ int CommonDialog::ShowColor(QWidget *parent)
         return kCancelError;
     Color = Windowing::toColorValue(chooser.selectedColor());
     return 0;
+}
+
+void CommonDialog::ShowHelp(QWidget *parent)
+{
+    const bool topicFinder = HelpCommand == kHelpFinder;
+    if (!m_helpViewer) {
+        m_helpViewer = HelpViewer::open(HelpFile, topicFinder, parent);
+    } else {
+        m_helpViewer->show();
+        if (topicFinder)
+            m_helpViewer->showTopicFinder();
+    }
 }

@@ -46,6 +46,8 @@ Form1::Form1(SettingsStore &settings, const RegionalFormat &format, QWidget *par
     setWindowTitle(u"ケストラム"_s);
     buildControls();
     buildMenus();
+    CommonDialog1.HelpFile = u"kestrum.hlp"_s;
+    CommonDialog1.HelpCommand = CommonDialog::kHelpFinder;
     // A fixed single border: the client area below the menu bar is exactly the laid-out size.
     setFixedSize(Windowing::toPixels(kClientWidth, this),
                  menuBar()->sizeHint().height() + Windowing::toPixels(kClientHeight, this));
@@ -183,6 +185,7 @@ void Form1::ISettei_Click()
 
 void Form1::help_Click()
 {
+    CommonDialog1.ShowHelp(this);
 }
 
 void Form1::version_Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/common_dialog.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -54,4 +56,5 @@ private:
     TextField *Text2 = nullptr;
     QPushButton *Command1 = nullptr;
     TextField *Text3 = nullptr;
+    CommonDialog CommonDialog1; // the help file
 };

@@ -119,6 +119,16 @@ void placeWindow(QWidget *window, std::function<void()> place)
     new Replacer(window, std::move(place));
 }
 
+void centreOnScreen(QWidget *window)
+{
+    placeWindow(window, [window] {
+        const QSize screen = screenSizeTwips();
+        const QRect outer = outerGeometryTwips(window);
+        setOuterTop(window, screen.height() / 2 - outer.height() / 2);
+        setOuterLeft(window, screen.width() / 2 - outer.width() / 2);
+    });
+}
+
 QSize screenSizeTwips()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();

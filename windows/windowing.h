@@ -39,6 +39,9 @@ void setOuterLeft(QWidget *window, int twips);
 // X11 tells only after the window is shown.
 void placeWindow(QWidget *window, std::function<void()> place);
 
+// Centres a window on the primary screen, outer size counted, now and once framed.
+void centreOnScreen(QWidget *window);
+
 // The primary screen's size.
 QSize screenSizeTwips();
 // Whether a window at this outer geometry (twips) would show on some screen.
