@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +21,6 @@ class TestColourSettings : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -44,33 +42,25 @@ private:
     void choose(Form3 *window, const char *button, std::optional<QColor> choice,
                 QString *title = nullptr, QColor *initial = nullptr);
 
-    RegionalFormat m_format { QLocale(QLocale::Japanese, QLocale::Japan) };
-    std::unique_ptr<TemporaryStore> m_store;
-    std::unique_ptr<Form1> m_form;
-};
+    Form1 *form() const { return &m_main.form(); }
+    SettingsStore &store() { return m_main.store(); }
 
-void TestColourSettings::initTestCase()
-{
-    QApplication::setFont(Windowing::uiFont());
-}
+    MainWindowFixture m_main;
+};
 
 void TestColourSettings::init()
 {
-    m_store = std::make_unique<TemporaryStore>();
-    m_form = std::make_unique<Form1>(m_store->store(), m_format);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_main.open();
 }
 
 void TestColourSettings::cleanup()
 {
-    m_form.reset();
-    m_store.reset();
+    m_main.close();
 }
 
 void TestColourSettings::withColourSettings(const std::function<void(Form3 *)> &check)
 {
-    withModalDialog([this] { m_form->findChild<QAction *>(u"ISettei"_s)->trigger(); },
+    withModalDialog([this] { form()->findChild<QAction *>(u"ISettei"_s)->trigger(); },
                     [&](QWidget *dialog) {
                         auto *window = qobject_cast<Form3 *>(dialog);
                         QVERIFY(window);
@@ -103,7 +93,7 @@ void TestColourSettings::choose(Form3 *window, const char *button, std::optional
 
 void TestColourSettings::window()
 {
-    Form3 window(m_store->store(), m_form.get());
+    Form3 window(store(), form());
     QCOMPARE(window.windowTitle(), u"色設定"_s);
     QCOMPARE(window.windowType(), Qt::Tool);
     QVERIFY(!(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -139,7 +129,7 @@ void TestColourSettings::controls()
 {
     QFETCH(QString, caption);
     QFETCH(QRect, twips);
-    Form3 window(m_store->store(), m_form.get());
+    Form3 window(store(), form());
     QWidget *control = window.findChild<QWidget *>(QLatin1StringView(QTest::currentDataTag()));
     QVERIFY(control);
     QCOMPARE(Windowing::geometryTwips(control), twips);
@@ -155,14 +145,14 @@ void TestColourSettings::controls()
 void TestColourSettings::loadShowsStoredColours()
 {
     {
-        Form3 firstRun(m_store->store(), m_form.get());
+        Form3 firstRun(store(), form());
         QCOMPARE(Windowing::textColor(firstRun.findChild<QLabel *>(u"Label2"_s)), 0);
         QCOMPARE(Windowing::textColor(firstRun.findChild<QLabel *>(u"Label3"_s)), 16576);
         QCOMPARE(Windowing::textColor(firstRun.findChild<QLabel *>(u"Label4"_s)), 16711680);
     }
-    m_store->store().setColor(Setting::surplusColor, 0x00AA00);
-    m_store->store().setColor(Setting::zeroColor, 0x123456);
-    Form3 later(m_store->store(), m_form.get());
+    store().setColor(Setting::surplusColor, 0x00AA00);
+    store().setColor(Setting::zeroColor, 0x123456);
+    Form3 later(store(), form());
     QCOMPARE(Windowing::textColor(later.findChild<QLabel *>(u"Label2"_s)), 0x00AA00);
     QCOMPARE(Windowing::textColor(later.findChild<QLabel *>(u"Label3"_s)), 16576);
     QCOMPARE(Windowing::textColor(later.findChild<QLabel *>(u"Label4"_s)), 0x123456);
@@ -170,7 +160,7 @@ void TestColourSettings::loadShowsStoredColours()
 
 void TestColourSettings::opensCentredWithFocusOnOk()
 {
-    m_form->move(0, 0);
+    form()->move(0, 0);
     withColourSettings([](Form3 *window) {
         QCOMPARE(QApplication::focusWidget(), window->findChild<QPushButton *>(u"Command4"_s));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -222,7 +212,7 @@ void TestColourSettings::confirmedChoiceIsStoredAtOnce()
         QTEST(title, "title");
         QTEST(initial, "initial");
         QCOMPARE(Windowing::textColor(window->findChild<QLabel *>(label)), 0x1E140A);
-        QCOMPARE(m_store->store().read(key, {}), u"1971210"_s);
+        QCOMPARE(store().read(key, {}), u"1971210"_s);
     });
 }
 
@@ -231,7 +221,7 @@ void TestColourSettings::cancelledChoiceChangesNothing()
     withColourSettings([&](Form3 *window) {
         choose(window, "Command2", std::nullopt);
         QCOMPARE(Windowing::textColor(window->findChild<QLabel *>(u"Label3"_s)), 16576);
-        QCOMPARE(m_store->store().read(u"AColor", u"absent"_s), u"absent"_s);
+        QCOMPARE(store().read(u"AColor", u"absent"_s), u"absent"_s);
     });
 }
 
@@ -239,15 +229,15 @@ void TestColourSettings::cancelledChoiceChangesNothing()
 // colour shows at the next calculation, not on the result already shown.
 void TestColourSettings::modalForTheWholeProgram()
 {
-    auto *text1 = m_form->findChild<QLineEdit *>(u"Text1"_s);
-    auto *text2 = m_form->findChild<QLineEdit *>(u"Text2"_s);
-    auto *text3 = m_form->findChild<QLineEdit *>(u"Text3"_s);
+    auto *text1 = form()->findChild<QLineEdit *>(u"Text1"_s);
+    auto *text2 = form()->findChild<QLineEdit *>(u"Text2"_s);
+    auto *text3 = form()->findChild<QLineEdit *>(u"Text3"_s);
     text1->setText(u"100"_s);
     text2->setText(u"250"_s);
-    m_form->Command1_Click();
+    form()->Command1_Click();
     QCOMPARE(Windowing::textColor(text3), 16576);
-    m_form->findChild<QAction *>(u"sujinyu"_s)->trigger();
-    QWidget *pad = m_form->findChild<QWidget *>(u"Form4"_s);
+    form()->findChild<QAction *>(u"sujinyu"_s)->trigger();
+    QWidget *pad = form()->findChild<QWidget *>(u"Form4"_s);
     QVERIFY(QTest::qWaitForWindowExposed(pad));
 
     withColourSettings([&](Form3 *window) {
@@ -261,14 +251,14 @@ void TestColourSettings::modalForTheWholeProgram()
             QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
                               button->mapTo(top, button->rect().center()));
         };
-        clickThroughWindow(m_form->findChild<QPushButton *>(u"Command1"_s));
+        clickThroughWindow(form()->findChild<QPushButton *>(u"Command1"_s));
         QCOMPARE(text3->text(), u""_s);
         clickThroughWindow(pad->findChild<QPushButton *>(u"Command7"_s));
         QCOMPARE(text3->text(), u""_s);
-        QTest::keyClick(m_form->windowHandle(), Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(form()->windowHandle(), Qt::Key_K, Qt::ControlModifier);
         QCOMPARE(text3->text(), u""_s);
     });
-    m_form->Command1_Click();
+    form()->Command1_Click();
     QCOMPARE(text3->text(), u"￥150の赤字です。"_s);
     QCOMPARE(Windowing::textColor(text3), 0x008000);
 }

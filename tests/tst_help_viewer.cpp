@@ -14,7 +14,6 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +32,6 @@ class TestHelpViewer : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -48,7 +46,7 @@ private slots:
     void missingDocumentIsNamedInAMessage();
 
 private:
-    HelpViewer *viewer() const { return m_form->findChild<HelpViewer *>(); }
+    HelpViewer *viewer() const { return form()->findChild<HelpViewer *>(); }
     template<typename T>
     T *part(const char *name) const
     {
@@ -56,33 +54,24 @@ private:
     }
     void openWithF1();
 
-    RegionalFormat m_format { QLocale(QLocale::Japanese, QLocale::Japan) };
-    std::unique_ptr<TemporaryStore> m_store;
-    std::unique_ptr<Form1> m_form;
-};
+    Form1 *form() const { return &m_main.form(); }
 
-void TestHelpViewer::initTestCase()
-{
-    QApplication::setFont(Windowing::uiFont());
-}
+    MainWindowFixture m_main;
+};
 
 void TestHelpViewer::init()
 {
-    m_store = std::make_unique<TemporaryStore>();
-    m_form = std::make_unique<Form1>(m_store->store(), m_format);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_main.open();
 }
 
 void TestHelpViewer::cleanup()
 {
-    m_form.reset();
-    m_store.reset();
+    m_main.close();
 }
 
 void TestHelpViewer::openWithF1()
 {
-    QTest::keyClick(m_form->findChild<QWidget *>(u"Text1"_s), Qt::Key_F1);
+    QTest::keyClick(form()->findChild<QWidget *>(u"Text1"_s), Qt::Key_F1);
     QVERIFY(viewer());
     QVERIFY(QTest::qWaitForWindowExposed(viewer()));
 }
@@ -114,7 +103,7 @@ void TestHelpViewer::opensAtTheTopicFinder()
 {
     QFETCH(bool, byMenu);
     if (byMenu) {
-        m_form->findChild<QAction *>(u"help"_s)->trigger();
+        form()->findChild<QAction *>(u"help"_s)->trigger();
         QVERIFY(viewer());
     } else {
         openWithF1();
@@ -127,9 +116,9 @@ void TestHelpViewer::opensAtTheTopicFinder()
     // Asking again brings the same viewer forward, at the finder again.
     HelpViewer *first = viewer();
     part<QListWidget>("topics")->setFocus();
-    m_form->activateWindow();
-    m_form->findChild<QAction *>(u"help"_s)->trigger();
-    QCOMPARE(m_form->findChildren<HelpViewer *>().size(), 1);
+    form()->activateWindow();
+    form()->findChild<QAction *>(u"help"_s)->trigger();
+    QCOMPARE(form()->findChildren<HelpViewer *>().size(), 1);
     QCOMPARE(viewer(), first);
     QTRY_COMPARE(QApplication::focusWidget(), part<QLineEdit>("search"));
 }
@@ -204,7 +193,7 @@ void TestHelpViewer::onlyWebLinksLeaveTheDocument()
 void TestHelpViewer::missingDocumentIsNamedInAMessage()
 {
     MessageBoxAnswerer answerer;
-    QCOMPARE(HelpViewer::open(u"nothere.hlp"_s, true, m_form.get()), nullptr);
+    QCOMPARE(HelpViewer::open(u"nothere.hlp"_s, true, form()), nullptr);
     QCOMPARE(answerer.shown().size(), 1);
     QCOMPARE(answerer.shown()[0].title, u"ヘルプ"_s);
     QVERIFY(answerer.shown()[0].text.contains(u"nothere.hlp"));

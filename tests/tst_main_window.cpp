@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +23,6 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -50,45 +48,28 @@ private slots:
     void restoresPosition();
 
 private:
-    Form1 &form() { return *m_form; }
+    Form1 &form() const { return m_main.form(); }
     template<typename T = QWidget>
     T *control(const char *name) const
     {
-        return m_form->findChild<T *>(QLatin1StringView(name));
+        return m_main.control<T>(name);
     }
-    void showForm();
 
-    RegionalFormat m_format { QLocale(QLocale::Japanese, QLocale::Japan) };
-    std::unique_ptr<TemporaryStore> m_store;
-    std::unique_ptr<Form1> m_form;
+    MainWindowFixture m_main;
 };
-
-void TestMainWindow::initTestCase()
-{
-    QApplication::setFont(Windowing::uiFont());
-}
 
 void TestMainWindow::init()
 {
-    m_store = std::make_unique<TemporaryStore>();
-    m_form = std::make_unique<Form1>(m_store->store(), m_format);
+    m_main.open();
 }
 
 void TestMainWindow::cleanup()
 {
-    m_form.reset();
-    m_store.reset();
-}
-
-void TestMainWindow::showForm()
-{
-    form().show();
-    QVERIFY(QTest::qWaitForWindowActive(&form()));
+    m_main.close();
 }
 
 void TestMainWindow::window()
 {
-    showForm();
     QCOMPARE(form().objectName(), u"Form1"_s);
     QCOMPARE(form().windowTitle(), u"ケストラム"_s);
     const Qt::WindowFlags flags = form().windowFlags();
@@ -138,7 +119,6 @@ void TestMainWindow::controls()
 
 void TestMainWindow::tabOrderAndInitialFocus()
 {
-    showForm();
     QCOMPARE(QApplication::focusWidget(), control("Text1"));
     const char *order[] = { "Text2", "Command1", "Text3", "Text1" };
     for (const char *next : order) {
@@ -191,7 +171,6 @@ void TestMainWindow::menus()
 // key scheme binds, stands in for them as an extra menu shortcut.
 void TestMainWindow::menuShortcutsWinOverTextFields()
 {
-    showForm();
     const auto overrideTaken = [this](const char *name, QKeyCombination key) {
         QKeyEvent override(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
         override.setAccepted(false);
@@ -229,7 +208,6 @@ void TestMainWindow::calculatesByEveryPath_data()
 void TestMainWindow::calculatesByEveryPath()
 {
     QFETCH(QString, path);
-    showForm();
     QTest::keyClicks(control("Text1"), u"500"_s);
     QTest::keyClicks(control("Text2"), u"320"_s);
 
@@ -258,7 +236,6 @@ void TestMainWindow::calculatesByEveryPath()
 
 void TestMainWindow::precisionWarningsComeFirst()
 {
-    showForm();
     control<QLineEdit>("Text1")->setText(u"2000000000000000"_s);
     control<QLineEdit>("Text2")->setText(u"1E15"_s);
     MessageBoxAnswerer answerer;
@@ -282,7 +259,6 @@ void TestMainWindow::precisionWarningsComeFirst()
 
 void TestMainWindow::unreadableAmountsChangeNothing()
 {
-    showForm();
     auto *text1 = control<QLineEdit>("Text1");
     auto *text2 = control<QLineEdit>("Text2");
     auto *text3 = control<QLineEdit>("Text3");
@@ -306,7 +282,6 @@ void TestMainWindow::unreadableAmountsChangeNothing()
 
 void TestMainWindow::coloursAreReadForEachCalculation()
 {
-    showForm();
     auto *text3 = control<QLineEdit>("Text3");
     QCOMPARE(Windowing::textColor(text3), 0); // black until the first result
     control<QLineEdit>("Text1")->setText(u"7"_s);
@@ -315,7 +290,7 @@ void TestMainWindow::coloursAreReadForEachCalculation()
     QCOMPARE(text3->text(), u"差し引き\\0です。"_s);
     QCOMPARE(Windowing::textColor(text3), 16711680);
 
-    m_store->store().setColor(Setting::zeroColor, 0x00FF00);
+    m_main.store().setColor(Setting::zeroColor, 0x00FF00);
     QCOMPARE(Windowing::textColor(text3), 16711680); // the shown result keeps its colour
     form().Command1_Click();
     QCOMPARE(Windowing::textColor(text3), 0x00FF00);
@@ -323,7 +298,6 @@ void TestMainWindow::coloursAreReadForEachCalculation()
 
 void TestMainWindow::keyFilterOnTypedKeys()
 {
-    showForm();
     auto *text1 = control<QLineEdit>("Text1");
     QTest::keyClicks(text1, u"1a- .,+2/Z3"_s);
     QCOMPARE(text1->text(), u"123"_s);
@@ -345,7 +319,6 @@ void TestMainWindow::keyFilterOnTypedKeys()
 
 void TestMainWindow::loneZeroRule()
 {
-    showForm();
     auto *text2 = control<QLineEdit>("Text2");
     QTest::keyClicks(text2, u"0"_s);
     QCOMPARE(text2->text(), u""_s);
@@ -371,7 +344,6 @@ void TestMainWindow::loneZeroRule()
 
 void TestMainWindow::mouseSelectsAllAndClears()
 {
-    showForm();
     auto *text1 = control<QLineEdit>("Text1");
     text1->setText(u"￥1,234"_s);
     QTest::mouseClick(text1, Qt::LeftButton, {}, QPoint(5, text1->height() / 2));
@@ -386,7 +358,6 @@ void TestMainWindow::mouseSelectsAllAndClears()
 
 void TestMainWindow::resultIsReadOnlyAndSelectable()
 {
-    showForm();
     control<QLineEdit>("Text1")->setText(u"500"_s);
     control<QLineEdit>("Text2")->setText(u"320"_s);
     form().Command1_Click();
@@ -403,7 +374,6 @@ void TestMainWindow::resultIsReadOnlyAndSelectable()
 
 void TestMainWindow::aboutMessage()
 {
-    showForm();
     MessageBoxAnswerer answerer;
     control<QAction>("version")->trigger();
     QCOMPARE(answerer.shown().size(), 1);
@@ -415,10 +385,9 @@ void TestMainWindow::aboutMessage()
 
 void TestMainWindow::closeSavesPositionAndEndsProgram()
 {
-    showForm();
     form().move(150, 90);
     QTRY_COMPARE(form().pos(), QPoint(150, 90));
-    SettingsStore &store = m_store->store();
+    SettingsStore &store = m_main.store();
     QCOMPARE(store.read(Setting::top, u"absent"_s), u"absent"_s);
 
     control("Text1")->setFocus();
@@ -449,13 +418,12 @@ void TestMainWindow::restoresPosition()
     QFETCH(QString, top);
     QFETCH(QString, left);
     QFETCH(QPoint, position);
-    m_form.reset();
+    m_main.close(true);
     if (!top.isNull())
-        m_store->store().write(Setting::top, top);
+        m_main.store().write(Setting::top, top);
     if (!left.isNull())
-        m_store->store().write(Setting::left, left);
-    m_form = std::make_unique<Form1>(m_store->store(), m_format);
-    showForm();
+        m_main.store().write(Setting::left, left);
+    m_main.open();
 
     if (position == QPoint(-1, -1)) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <map>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +19,6 @@ class TestNumberPad : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -43,7 +41,7 @@ private slots:
     void closingTheMainWindowClosesThePad();
 
 private:
-    QWidget *pad() const { return m_form->findChild<QWidget *>(u"Form4"_s); }
+    QWidget *pad() const { return form()->findChild<QWidget *>(u"Form4"_s); }
     QPushButton *button(const char *name) const
     {
         return pad()->findChild<QPushButton *>(QLatin1StringView(name));
@@ -52,40 +50,31 @@ private:
     QComboBox *list() const { return pad()->findChild<QComboBox *>(u"Combo1"_s); }
     QLineEdit *field(const char *name) const
     {
-        return m_form->findChild<QLineEdit *>(QLatin1StringView(name));
+        return form()->findChild<QLineEdit *>(QLatin1StringView(name));
     }
     void openPad();
     void press(const QString &keys); // digit captions, 'A' for AC, '<' for ←
     void choose(const QString &entry) { list()->setCurrentIndex(list()->findText(entry)); }
 
-    RegionalFormat m_format { QLocale(QLocale::Japanese, QLocale::Japan) };
-    std::unique_ptr<TemporaryStore> m_store;
-    std::unique_ptr<Form1> m_form;
-};
+    Form1 *form() const { return &m_main.form(); }
 
-void TestNumberPad::initTestCase()
-{
-    QApplication::setFont(Windowing::uiFont());
-}
+    MainWindowFixture m_main;
+};
 
 void TestNumberPad::init()
 {
-    m_store = std::make_unique<TemporaryStore>();
-    m_form = std::make_unique<Form1>(m_store->store(), m_format);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_main.open();
     openPad();
 }
 
 void TestNumberPad::cleanup()
 {
-    m_form.reset();
-    m_store.reset();
+    m_main.close();
 }
 
 void TestNumberPad::openPad()
 {
-    m_form->findChild<QAction *>(u"sujinyu"_s)->trigger();
+    form()->findChild<QAction *>(u"sujinyu"_s)->trigger();
     QVERIFY(pad());
     QVERIFY(QTest::qWaitForWindowExposed(pad()));
 }
@@ -293,7 +282,7 @@ void TestNumberPad::calculateIsTheMainWindowsCalculation()
                                field("Text2")->text(), Windowing::textColor(field("Text3")));
     };
     const auto fromPad = calculateWith(button("Command7"));
-    const auto fromMain = calculateWith(m_form->findChild<QPushButton *>(u"Command1"_s));
+    const auto fromMain = calculateWith(form()->findChild<QPushButton *>(u"Command1"_s));
     QCOMPARE(std::get<0>(fromPad).size(), 2);
     QCOMPARE(std::get<1>(fromPad), u"￥3,000,000,000,000,000の黒字です。"_s);
     QVERIFY(fromPad == fromMain);
@@ -302,7 +291,7 @@ void TestNumberPad::calculateIsTheMainWindowsCalculation()
 // The pad's own outer width plus 1040 twips from the main window's left, tops aligned.
 void TestNumberPad::standsAgainstTheMainWindow()
 {
-    const QRect main = Windowing::outerGeometryTwips(m_form.get());
+    const QRect main = Windowing::outerGeometryTwips(form());
     QTRY_COMPARE(Windowing::outerGeometryTwips(pad()).top(), main.top());
     const QRect own = Windowing::outerGeometryTwips(pad());
     QVERIFY(std::abs(own.left() - (main.left() + own.width() + 1040)) <= 15); // within a pixel
@@ -314,7 +303,7 @@ void TestNumberPad::showingAgainOnlyBringsItForward()
     choose(u"支出の入力"_s);
     first->move(20, 30);
     QTRY_COMPARE(first->pos(), QPoint(20, 30));
-    m_form->findChild<QAction *>(u"sujinyu"_s)->trigger();
+    form()->findChild<QAction *>(u"sujinyu"_s)->trigger();
     QCOMPARE(pad(), first);
     QCOMPARE(first->pos(), QPoint(20, 30));
     QCOMPARE(list()->currentText(), u"支出の入力"_s);
@@ -325,20 +314,20 @@ void TestNumberPad::reopenedPadIsPlacedAgainWithNothingChosen()
     choose(u"収入の入力"_s);
     pad()->close();
     QTRY_VERIFY(!pad());
-    m_form->move(40, 50);
-    QTRY_COMPARE(m_form->pos(), QPoint(40, 50));
+    form()->move(40, 50);
+    QTRY_COMPARE(form()->pos(), QPoint(40, 50));
     openPad();
     QCOMPARE(list()->currentText(), u""_s);
-    QTRY_COMPARE(pad()->frameGeometry().top(), m_form->frameGeometry().top());
+    QTRY_COMPARE(pad()->frameGeometry().top(), form()->frameGeometry().top());
 }
 
 void TestNumberPad::closingTheMainWindowClosesThePad()
 {
     QPointer<QWidget> open = pad();
-    m_form->close();
+    form()->close();
     QTRY_VERIFY(!open);
-    QVERIFY(!m_store->store().read(u"Tp", {}).isEmpty());
-    QVERIFY(!m_store->store().read(u"Lf", {}).isEmpty());
+    QVERIFY(!m_main.store().read(u"Tp", {}).isEmpty());
+    QVERIFY(!m_main.store().read(u"Lf", {}).isEmpty());
 }
 
 QTEST_MAIN(TestNumberPad)

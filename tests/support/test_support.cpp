@@ -13,6 +13,27 @@ TemporaryStore::TemporaryStore()
 {
 }
 
+MainWindowFixture::MainWindowFixture()
+{
+    QApplication::setFont(Windowing::uiFont());
+}
+
+void MainWindowFixture::open()
+{
+    if (!m_store)
+        m_store = std::make_unique<TemporaryStore>();
+    m_form = std::make_unique<Form1>(m_store->store(), m_format);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void MainWindowFixture::close(bool keepStore)
+{
+    m_form.reset();
+    if (!keepStore)
+        m_store.reset();
+}
+
 MessageBoxAnswerer::MessageBoxAnswerer()
 {
     connect(&m_timer, &QTimer::timeout, this, &MessageBoxAnswerer::answer);

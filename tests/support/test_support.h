@@ -1,6 +1,8 @@
 #pragma once
 
+#include "balance/regional_format.h"
 #include "settings/settings_store.h"
+#include "windows/main_window.h"
 
 #include <QIcon>
 #include <QList>
@@ -10,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // A settings store in a folder of its own, removed with it: tests never touch the user's store.
 class TemporaryStore {
@@ -20,6 +23,30 @@ public:
 private:
     QTemporaryDir m_folder;
     SettingsStore m_store;
+};
+
+// A main window over a throwaway store, under the Japanese conventions that the tests state
+// their expectations in. Each test function gets a fresh one.
+class MainWindowFixture {
+public:
+    MainWindowFixture(); // the program's UI font
+    // A new window, shown and active, over the current store (a new one if there is none).
+    void open();
+    // The window goes; with it the store too, unless it is kept for the next window.
+    void close(bool keepStore = false);
+
+    Form1 &form() const { return *m_form; }
+    SettingsStore &store() const { return m_store->store(); }
+    template<typename T = QWidget>
+    T *control(const char *name) const
+    {
+        return m_form->findChild<T *>(QLatin1StringView(name));
+    }
+
+private:
+    RegionalFormat m_format { QLocale(QLocale::Japanese, QLocale::Japan) };
+    std::unique_ptr<TemporaryStore> m_store;
+    std::unique_ptr<Form1> m_form;
 };
 
 // Answers the modal message boxes a test provokes, recording what each showed.
