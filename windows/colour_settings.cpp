@@ -41,24 +41,17 @@ Form3::Form3(SettingsStore &settings, QWidget *parent)
 {
     setObjectName(u"Form3"_s);
     setWindowTitle(u"色設定"_s);
-    const auto label = [this](const char *name, const QString &caption, int left, int top, int width) {
-        auto *control = new QLabel(caption, this);
-        control->setObjectName(QLatin1StringView(name));
-        control->setAccessibleName(caption);
-        Windowing::setGeometryTwips(control, left, top, width, 255);
-        return control;
+    using Windowing::placeControl;
+    const auto label = [this](const char *name, const QString &caption, QRect twips) {
+        return placeControl(new QLabel(caption, this), name, caption, twips);
     };
     const auto button = [this](const char *name, const QString &caption, const QString &accessible,
-                               int left, int top, int width) {
-        auto *control = new QPushButton(caption, this);
-        control->setObjectName(QLatin1StringView(name));
-        control->setAccessibleName(accessible);
-        Windowing::setGeometryTwips(control, left, top, width, 375);
-        return control;
+                               QRect twips) {
+        return placeControl(new QPushButton(caption, this), name, accessible, twips);
     };
 
-    Label1 = label("Label1", u"結果の色の設定をします。"_s, 240, 120, 2055);
-    Label5 = label("Label5", u"（それぞれの文字の色は、現在の色）"_s, 120, 480, 2895);
+    Label1 = label("Label1", u"結果の色の設定をします。"_s, { 240, 120, 2055, 255 });
+    Label5 = label("Label5", u"（それぞれの文字の色は、現在の色）"_s, { 120, 480, 2895, 255 });
     const Row rows[] = {
         { &Form3::Label2, "Label2", u"結果が黒字のとき", 840, 1455, &Form3::Command1, "Command1",
           u"黒字の色の設定", Setting::surplusColor },
@@ -68,14 +61,14 @@ Form3::Form3(SettingsStore &settings, QWidget *parent)
           "Command3", u"差し引き\\0の色の設定", Setting::zeroColor },
     };
     for (const Row &row : rows) {
-        QLabel *rowLabel = this->*row.label = label(row.labelName, row.caption.toString(), 240, row.top,
-                                                    row.labelWidth);
+        QLabel *rowLabel = this->*row.label =
+            label(row.labelName, row.caption.toString(), { 240, row.top, row.labelWidth, 255 });
         const QString title = row.title.toString();
-        this->*row.button = button(row.buttonName, u"設定"_s, title, 2400, row.top, 735);
+        this->*row.button = button(row.buttonName, u"設定"_s, title, { 2400, row.top, 735, 375 });
         connect(this->*row.button, &QPushButton::clicked, this,
                 [this, choice = Choice { title, rowLabel, row.setting }] { chooseColor(choice); });
     }
-    Command4 = button("Command4", u"OK(&O)"_s, u"OK"_s, 1200, 2280, 1215);
+    Command4 = button("Command4", u"OK(&O)"_s, u"OK"_s, { 1200, 2280, 1215, 375 });
     connect(Command4, &QPushButton::clicked, this, &QDialog::close);
 
     // A dialog's buttons take Enter themselves; OK is the default and has the focus.

@@ -25,14 +25,6 @@ namespace {
 constexpr int kClientWidth = 3480; // twips
 constexpr int kClientHeight = 1800;
 
-template<typename Control>
-Control *named(Control *control, const char *name, const QString &accessibleName)
-{
-    control->setObjectName(QLatin1StringView(name));
-    control->setAccessibleName(accessibleName);
-    return control;
-}
-
 } // namespace
 
 Form1::Form1(SettingsStore &settings, const RegionalFormat &format, QWidget *parent)
@@ -62,21 +54,19 @@ void Form1::buildControls()
     client->setObjectName(u"client"_s);
     setCentralWidget(client);
 
-    Label1 = named(new QLabel(u"収入"_s, client), "Label1", u"収入"_s);
-    Text1 = named(new TextField(TextField::Kind::Amount, client), "Text1", u"収入"_s);
-    Label2 = named(new QLabel(u"支出"_s, client), "Label2", u"支出"_s);
-    Text2 = named(new TextField(TextField::Kind::Amount, client), "Text2", u"支出"_s);
-    Command1 = named(new QPushButton(u"計算(&K)"_s, client), "Command1", u"計算"_s);
-    Text3 = named(new TextField(TextField::Kind::Result, client), "Text3", u"結果"_s);
+    using Windowing::placeControl;
+    Label1 = placeControl(new QLabel(u"収入"_s, client), "Label1", u"収入"_s, { 0, 120, 375, 255 });
+    Text1 = placeControl(new TextField(TextField::Kind::Amount, client), "Text1", u"収入"_s,
+                         { 480, 120, 2415, 270 });
+    Label2 = placeControl(new QLabel(u"支出"_s, client), "Label2", u"支出"_s, { 0, 480, 375, 255 });
+    Text2 = placeControl(new TextField(TextField::Kind::Amount, client), "Text2", u"支出"_s,
+                         { 480, 480, 2415, 270 });
+    Command1 = placeControl(new QPushButton(u"計算(&K)"_s, client), "Command1", u"計算"_s,
+                            { 960, 840, 1455, 495 });
+    Text3 = placeControl(new TextField(TextField::Kind::Result, client), "Text3", u"結果"_s,
+                         { 0, 1440, 3495, 270 });
     Label1->setBuddy(Text1);
     Label2->setBuddy(Text2);
-
-    Windowing::setGeometryTwips(Label1, 0, 120, 375, 255);
-    Windowing::setGeometryTwips(Text1, 480, 120, 2415, 270);
-    Windowing::setGeometryTwips(Label2, 0, 480, 375, 255);
-    Windowing::setGeometryTwips(Text2, 480, 480, 2415, 270);
-    Windowing::setGeometryTwips(Command1, 960, 840, 1455, 495);
-    Windowing::setGeometryTwips(Text3, 0, 1440, 3495, 270);
     Windowing::setTextColor(Text3, 0);
 
     setTabOrder(Text1, Text2);

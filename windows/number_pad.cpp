@@ -33,16 +33,6 @@ constexpr Key kKeys[10] = {
     { u'4', 600, 720 },  { u'9', 1320, 360 },
 };
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption,
-                        const QString &accessibleName, QRect twips)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1StringView(name));
-    button->setAccessibleName(accessibleName);
-    Windowing::setGeometryTwips(button, twips.x(), twips.y(), twips.width(), twips.height());
-    return button;
-}
-
 } // namespace
 
 Form4::Form4(Form1 *form1)
@@ -53,24 +43,25 @@ Form4::Form4(Form1 *form1)
     setObjectName(u"Form4"_s);
     setWindowTitle(u"数字入力盤"_s);
 
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName(u"Combo1"_s);
-    Combo1->setAccessibleName(u"入力先"_s);
+    using Windowing::placeControl;
+    Combo1 = placeControl(new QComboBox(this), "Combo1", u"入力先"_s, { 480, 0, 1335, 300 });
     Combo1->addItems({ kIncomeEntry, kExpenseEntry });
     Combo1->setCurrentIndex(-1); // nothing chosen
-    Windowing::setGeometryTwips(Combo1, 480, 0, 1335, 300);
 
     for (int index = 0; index < int(std::size(kKeys)); ++index) {
         const QString caption(QChar(kKeys[index].digit));
-        QPushButton *key = makeButton(this, "Command1", caption, caption,
-                                      { kKeys[index].left, kKeys[index].top, kKeySize, kKeySize });
+        QPushButton *key = placeControl(new QPushButton(caption, this), "Command1", caption,
+                                        { kKeys[index].left, kKeys[index].top, kKeySize, kKeySize });
         key->setProperty("index", index);
         connect(key, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
         Command1[index] = key;
     }
-    Command5 = makeButton(this, "Command5", u"AC"_s, u"AC"_s, { 1800, 480, kKeySize, kKeySize });
-    Command3 = makeButton(this, "Command3", u"←"_s, u"←"_s, { 1800, 840, kKeySize, kKeySize });
-    Command7 = makeButton(this, "Command7", u"計算(&K)"_s, u"計算"_s, { 600, 1800, 1335, kKeySize });
+    Command5 = placeControl(new QPushButton(u"AC"_s, this), "Command5", u"AC"_s,
+                            { 1800, 480, kKeySize, kKeySize });
+    Command3 = placeControl(new QPushButton(u"←"_s, this), "Command3", u"←"_s,
+                            { 1800, 840, kKeySize, kKeySize });
+    Command7 = placeControl(new QPushButton(u"計算(&K)"_s, this), "Command7", u"計算"_s,
+                            { 600, 1800, 1335, kKeySize });
     connect(Command5, &QPushButton::clicked, this, &Form4::Command5_Click);
     connect(Command3, &QPushButton::clicked, this, &Form4::Command3_Click);
     connect(Command7, &QPushButton::clicked, this, &Form4::Command7_Click);

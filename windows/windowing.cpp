@@ -88,6 +88,14 @@ void setGeometryTwips(QWidget *control, int left, int top, int width, int height
                          toPixels(height, control));
 }
 
+void setUpControl(QWidget *control, const char *name, const QString &accessibleName,
+                  const QRect &twips)
+{
+    control->setObjectName(QLatin1StringView(name));
+    control->setAccessibleName(accessibleName);
+    setGeometryTwips(control, twips.x(), twips.y(), twips.width(), twips.height());
+}
+
 QRect geometryTwips(const QWidget *control)
 {
     const QRect pixels = control->geometry();

@@ -28,6 +28,18 @@ int toTwips(int pixels, const QWidget *widget);
 void setGeometryTwips(QWidget *control, int left, int top, int width, int height);
 QRect geometryTwips(const QWidget *control);
 
+// Gives a control the name the program knows it by (its object name) and the name screen readers
+// say, and puts it at its place in twips.
+void setUpControl(QWidget *control, const char *name, const QString &accessibleName,
+                  const QRect &twips);
+template<typename Control>
+Control *placeControl(Control *control, const char *name, const QString &accessibleName,
+                      const QRect &twips)
+{
+    setUpControl(control, name, accessibleName, twips);
+    return control;
+}
+
 // A top-level window's outer geometry, frame, caption and menu bar included. Before the window
 // manager has framed the window, the frame counts as nothing.
 QRect outerGeometryTwips(const QWidget *window);
