@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
 {
     // Without a display Qt prints a screenful of plugin errors; one line says it better.
     if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
-        std::fputs("kestrum: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+        std::fputs("kestrum: no display to open a window on (DISPLAY and WAYLAND_DISPLAY unset)\n",
                    stderr);
         return EXIT_FAILURE;
     }
@@ -40,7 +40,8 @@ int main(int argc, char *argv[])
     // The interface is Japanese whatever the locale: so are Qt's own dialogs and buttons.
     QTranslator qtTranslations;
     if (qtTranslations.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                            QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslations);
 
     SettingsStore settings(SettingsStore::userFilePath());

@@ -28,8 +28,9 @@ BalanceOutcome calculateBalance(QStringView incomeText, QStringView expenseText,
         outcome.resultColor = colors.surplus;
     } else if (difference < 0) {
         outcome.kind = OutcomeKind::Deficit;
-        outcome.resultText = finite ? format.currency(-difference).append(BalanceText::deficitSuffix)
-                                    : BalanceText::deficitBeyondRange.toString();
+        outcome.resultText = finite
+            ? format.currency(-difference).append(BalanceText::deficitSuffix)
+            : BalanceText::deficitBeyondRange.toString();
         outcome.resultColor = colors.deficit;
     } else {
         outcome.kind = OutcomeKind::Zero;

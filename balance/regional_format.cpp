@@ -33,7 +33,11 @@ void fold(QStringView text, Output &out)
             c -= 0xFEE0;
         } else {
             switch (c) {
-            case 0x3000: case 0x00A0: case 0x2007: case 0x2009: case 0x202F: c = u' '; break;
+            case 0x3000:
+            case 0x00A0:
+            case 0x2007:
+            case 0x2009:
+            case 0x202F: c = u' '; break;
             case 0x2019: c = u'\''; break;
             case 0x2212: c = u'-'; break;
             case 0xFFE5: c = 0x00A5; break; // ￥ -> ¥
@@ -148,7 +152,8 @@ struct RegionalFormat::Number {
 };
 
 RegionalFormat::RegionalFormat(const QLocale &locale)
-    : m_locale(locale.language() == QLocale::C ? QLocale(QLocale::Japanese, QLocale::Japan) : locale)
+    : m_locale(locale.language() == QLocale::C ? QLocale(QLocale::Japanese, QLocale::Japan)
+                                               : locale)
 {
     // QLocale writes the amount between a prefix and a suffix that hold the symbol and the sign;
     // learn them, and the currency's decimals, from its forms of 1 and -1.

@@ -20,9 +20,8 @@ struct Amounts {
     const char *income;
     const char *expense;
 };
-constexpr Amounts kAmounts[] = { { "surplus", "500", "320" },
-                                 { "deficit", "100", "250" },
-                                 { "zero", "250", "250" } };
+constexpr Amounts kAmounts[]
+    = { { "surplus", "500", "320" }, { "deficit", "100", "250" }, { "zero", "250", "250" } };
 
 void floor(benchmark::State &state)
 {
@@ -93,7 +92,8 @@ int main(int argc, char **argv)
             for (bool currencyForm : { false, true }) {
                 const std::string name = std::string("calculate/") + locale + '/' + amounts.kind
                     + (currencyForm ? "/currency" : "/plain");
-                benchmark::RegisterBenchmark(name.c_str(), calculate, locale, amounts, currencyForm);
+                benchmark::RegisterBenchmark(name.c_str(), calculate, locale, amounts,
+                                             currencyForm);
             }
         }
     }

@@ -109,8 +109,8 @@ bool writeSettings(QIODevice &device, const QSettings::SettingsMap &map)
     QMap<QString, QString> sections; // section -> its "key=value" lines
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const qsizetype slash = it.key().lastIndexOf(u'/');
-        sections[slash < 0 ? QString() : it.key().first(slash)] +=
-            it.key().sliced(slash + 1) + u'=' + escaped(it.value().toString()) + u'\n';
+        sections[slash < 0 ? QString() : it.key().first(slash)]
+            += it.key().sliced(slash + 1) + u'=' + escaped(it.value().toString()) + u'\n';
     }
     QString out;
     for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
@@ -126,8 +126,8 @@ bool writeSettings(QIODevice &device, const QSettings::SettingsMap &map)
 
 QSettings::Format settingsFormat()
 {
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("conf"), readSettings, writeSettings);
+    static const QSettings::Format format
+        = QSettings::registerFormat(QStringLiteral("conf"), readSettings, writeSettings);
     return format;
 }
 
@@ -183,7 +183,8 @@ namespace SettingText {
 QString fromSingle(float value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 

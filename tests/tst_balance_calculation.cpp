@@ -40,10 +40,11 @@ void TestBalanceCalculation::outcomes_data()
     QTest::addColumn<QString>("newExpense");
 
     QTest::newRow("surplus") << "ja_JP" << u"500"_s << u"320"_s << OutcomeKind::Surplus
-                             << u"￥180の黒字です。"_s << kColors.surplus << u"￥500"_s << u"￥320"_s;
-    QTest::newRow("deficit has no sign") << "ja_JP" << u"100"_s << u"250"_s << OutcomeKind::Deficit
-                                         << u"￥150の赤字です。"_s << kColors.deficit << u"￥100"_s
-                                         << u"￥250"_s;
+                             << u"￥180の黒字です。"_s << kColors.surplus << u"￥500"_s
+                             << u"￥320"_s;
+    QTest::newRow("deficit has no sign")
+        << "ja_JP" << u"100"_s << u"250"_s << OutcomeKind::Deficit << u"￥150の赤字です。"_s
+        << kColors.deficit << u"￥100"_s << u"￥250"_s;
     QTest::newRow("zero") << "ja_JP" << u"250"_s << u"250"_s << OutcomeKind::Zero
                           << u"差し引き\\0です。"_s << kColors.zero << u"￥250"_s << u"￥250"_s;
     QTest::newRow("zero of large amounts")
@@ -56,9 +57,9 @@ void TestBalanceCalculation::outcomes_data()
     QTest::newRow("currency forms in")
         << "ja_JP" << u"￥1,000"_s << u"(￥200)"_s << OutcomeKind::Surplus
         << u"￥1,200の黒字です。"_s << kColors.surplus << u"￥1,000"_s << u"(￥200)"_s;
-    QTest::newRow("full-width input") << "ja_JP" << u"１０００"_s << u"１"_s << OutcomeKind::Surplus
-                                      << u"￥999の黒字です。"_s << kColors.surplus << u"￥1,000"_s
-                                      << u"￥1"_s;
+    QTest::newRow("full-width input")
+        << "ja_JP" << u"１０００"_s << u"１"_s << OutcomeKind::Surplus << u"￥999の黒字です。"_s
+        << kColors.surplus << u"￥1,000"_s << u"￥1"_s;
     QTest::newRow("dollars") << "en_US" << u"10.25"_s << u"0.5"_s << OutcomeKind::Surplus
                              << u"$9.75の黒字です。"_s << kColors.surplus << u"$10.25"_s
                              << u"$0.50"_s;
@@ -72,8 +73,8 @@ void TestBalanceCalculation::outcomes()
     QFETCH(QString, locale);
     QFETCH(QString, income);
     QFETCH(QString, expense);
-    const BalanceOutcome outcome =
-        calculateBalance(income, expense, kColors, RegionalFormat(QLocale(locale)));
+    const BalanceOutcome outcome
+        = calculateBalance(income, expense, kColors, RegionalFormat(QLocale(locale)));
     QVERIFY(outcome.proceeds);
     QTEST(outcome.kind, "kind");
     QTEST(outcome.resultText, "result");
@@ -97,8 +98,8 @@ void TestBalanceCalculation::unreadableAmountStopsSilently()
 {
     QFETCH(QString, income);
     QFETCH(QString, expense);
-    const BalanceOutcome outcome =
-        calculateBalance(income, expense, kColors, RegionalFormat(QLocale("ja_JP")));
+    const BalanceOutcome outcome
+        = calculateBalance(income, expense, kColors, RegionalFormat(QLocale("ja_JP")));
     QVERIFY(!outcome.proceeds);
     QVERIFY(!outcome.incomeWarning);
     QVERIFY(!outcome.expenseWarning);
@@ -123,8 +124,8 @@ void TestBalanceCalculation::precisionWarnings()
 {
     QFETCH(QString, income);
     QFETCH(QString, expense);
-    const BalanceOutcome outcome =
-        calculateBalance(income, expense, kColors, RegionalFormat(QLocale("ja_JP")));
+    const BalanceOutcome outcome
+        = calculateBalance(income, expense, kColors, RegionalFormat(QLocale("ja_JP")));
     QVERIFY(outcome.proceeds);
     QTEST(outcome.incomeWarning, "incomeWarning");
     QTEST(outcome.expenseWarning, "expenseWarning");
@@ -151,8 +152,8 @@ void TestBalanceCalculation::calculatingTwiceGivesTheSameResult()
     QFETCH(QString, expense);
     const RegionalFormat format { QLocale(locale) };
     const BalanceOutcome first = calculateBalance(income, expense, kColors, format);
-    const BalanceOutcome second =
-        calculateBalance(first.incomeText, first.expenseText, kColors, format);
+    const BalanceOutcome second
+        = calculateBalance(first.incomeText, first.expenseText, kColors, format);
     QVERIFY(first.proceeds);
     QVERIFY(second.proceeds);
     QCOMPARE(second.resultText, first.resultText);
@@ -180,8 +181,8 @@ void TestBalanceCalculation::differenceBeyondDoubleRange()
 {
     QFETCH(QString, income);
     QFETCH(QString, expense);
-    const BalanceOutcome outcome =
-        calculateBalance(income, expense, kColors, RegionalFormat(QLocale("ja_JP")));
+    const BalanceOutcome outcome
+        = calculateBalance(income, expense, kColors, RegionalFormat(QLocale("ja_JP")));
     QVERIFY(outcome.proceeds);
     QTEST(outcome.kind, "kind");
     QTEST(outcome.resultText, "result");

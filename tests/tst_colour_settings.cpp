@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QTest>
 
-
 using namespace Qt::StringLiterals;
 
 class TestColourSettings : public QObject {
@@ -72,23 +71,22 @@ void TestColourSettings::withColourSettings(const std::function<void(Form3 *)> &
 void TestColourSettings::choose(Form3 *window, const char *button, std::optional<QColor> choice,
                                 QString *title, QColor *initial)
 {
-    withModalDialog(
-        [&] { window->findChild<QPushButton *>(QLatin1StringView(button))->click(); },
-        [&](QWidget *dialog) {
-            auto *chooser = qobject_cast<QColorDialog *>(dialog);
-            QVERIFY(chooser);
-            QVERIFY(chooser->testOption(QColorDialog::DontUseNativeDialog));
-            if (title)
-                *title = chooser->windowTitle();
-            if (initial)
-                *initial = chooser->currentColor();
-            if (choice) {
-                chooser->setCurrentColor(*choice);
-                chooser->accept();
-            } else {
-                chooser->reject();
-            }
-        });
+    withModalDialog([&] { window->findChild<QPushButton *>(QLatin1StringView(button))->click(); },
+                    [&](QWidget *dialog) {
+                        auto *chooser = qobject_cast<QColorDialog *>(dialog);
+                        QVERIFY(chooser);
+                        QVERIFY(chooser->testOption(QColorDialog::DontUseNativeDialog));
+                        if (title)
+                            *title = chooser->windowTitle();
+                        if (initial)
+                            *initial = chooser->currentColor();
+                        if (choice) {
+                            chooser->setCurrentColor(*choice);
+                            chooser->accept();
+                        } else {
+                            chooser->reject();
+                        }
+                    });
 }
 
 void TestColourSettings::window()
@@ -96,7 +94,8 @@ void TestColourSettings::window()
     Form3 window(store(), form());
     QCOMPARE(window.windowTitle(), u"色設定"_s);
     QCOMPARE(window.windowType(), Qt::Tool);
-    QVERIFY(!(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(
+        !(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(window.minimumSize(), window.maximumSize());
     QCOMPARE(Windowing::toTwips(window.width(), &window), 3540);
     QCOMPARE(Windowing::toTwips(window.height(), &window), 2715);

@@ -14,7 +14,6 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 
-
 using namespace Qt::StringLiterals;
 
 // Records the links the viewer hands to the desktop instead of opening them.
@@ -144,8 +143,7 @@ void TestHelpViewer::searchFindsTopicsByJapaneseWords_data()
     QTest::addColumn<QStringList>("topics");
     QTest::newRow("beep") << u"ビープ音"_s << QStringList { u"数字入力盤"_s };
     QTest::newRow("precision") << u"15桁"_s << QStringList { u"精度の警告"_s };
-    QTest::newRow("settings file")
-        << u"Kestrum.conf"_s << QStringList { u"ウィンドウの位置"_s };
+    QTest::newRow("settings file") << u"Kestrum.conf"_s << QStringList { u"ウィンドウの位置"_s };
     QTest::newRow("nothing") << u"存在しない語句"_s << QStringList {};
 }
 

@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 using namespace Qt::StringLiterals;
 
 class TestMainWindow : public QObject {
@@ -113,7 +112,8 @@ void TestMainWindow::controls()
     // Every caption fits its control in the font the program uses.
     if (!text.isEmpty()) {
         const QString shown = QString(text).remove(u'&');
-        QVERIFY2(widget->fontMetrics().horizontalAdvance(shown) <= widget->width(), qPrintable(shown));
+        QVERIFY2(widget->fontMetrics().horizontalAdvance(shown) <= widget->width(),
+                 qPrintable(shown));
     }
 }
 
@@ -186,9 +186,9 @@ void TestMainWindow::menuShortcutsWinOverTextFields()
     QSignalSpy triggered(selectAllItem, &QAction::triggered);
     for (const char *name : { "Text1", "Text3" }) {
         QVERIFY2(!overrideTaken(name, Qt::CTRL | Qt::Key_A), name);
-        for (const QKeyCombination key : { Qt::CTRL | Qt::Key_E, Qt::CTRL | Qt::Key_K,
-                                           Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_I,
-                                           QKeyCombination(Qt::Key_F1) })
+        for (const QKeyCombination key :
+             { Qt::CTRL | Qt::Key_E, Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_S,
+               Qt::CTRL | Qt::Key_I, QKeyCombination(Qt::Key_F1) })
             QVERIFY2(!overrideTaken(name, key), qPrintable(QKeySequence(key).toString()));
         control(name)->setFocus();
         QTest::keyClick(control(name), Qt::Key_A, Qt::ControlModifier);
@@ -199,9 +199,9 @@ void TestMainWindow::menuShortcutsWinOverTextFields()
 void TestMainWindow::calculatesByEveryPath_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char *path : { "button click", "Enter in Text1", "Enter in Text2", "Enter on Text3",
-                              "Enter on Command1", "Space on Command1", "Ctrl+K in Text1",
-                              "keisan item" })
+    for (const char *path :
+         { "button click", "Enter in Text1", "Enter in Text2", "Enter on Text3",
+           "Enter on Command1", "Space on Command1", "Ctrl+K in Text1", "keisan item" })
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 

@@ -133,7 +133,8 @@ void TestNumberPad::controls_data()
             << QRect(key.left, key.top, 375, 375);
     QTest::newRow("Command5") << u"Command5"_s << -1 << u"AC"_s << QRect(1800, 480, 375, 375);
     QTest::newRow("Command3") << u"Command3"_s << -1 << u"←"_s << QRect(1800, 840, 375, 375);
-    QTest::newRow("Command7") << u"Command7"_s << -1 << u"計算(&K)"_s << QRect(600, 1800, 1335, 375);
+    QTest::newRow("Command7") << u"Command7"_s << -1 << u"計算(&K)"_s
+                              << QRect(600, 1800, 1335, 375);
 }
 
 void TestNumberPad::controls()
@@ -173,8 +174,9 @@ void TestNumberPad::listStartsWithNothingChosen()
 void TestNumberPad::tabOrderAndInitialFocus()
 {
     QCOMPARE(pad()->focusWidget(), digit(u'7'));
-    const QStringList order = { u"8"_s, u"0"_s, u"3"_s, u"2"_s, u"1"_s, u"6"_s, u"5"_s,
-                                u"4"_s, u"9"_s, u"←"_s, u"AC"_s, u"計算(&K)"_s, u"Combo1"_s, u"7"_s };
+    const QStringList order
+        = { u"8"_s, u"0"_s, u"3"_s, u"2"_s,  u"1"_s,        u"6"_s,      u"5"_s,
+            u"4"_s, u"9"_s, u"←"_s, u"AC"_s, u"計算(&K)"_s, u"Combo1"_s, u"7"_s };
     QWidget *focused = digit(u'7');
     for (const QString &next : order) {
         focused = focused->nextInFocusChain();

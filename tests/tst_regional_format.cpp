@@ -19,7 +19,8 @@ QString exact(double value)
     return QString::number(value, 'g', 17);
 }
 
-const char *const kLocales[] = { "ja_JP", "en_US", "de_DE", "fr_FR", "de_CH", "en_IN", "ar_EG", "C" };
+const char *const kLocales[]
+    = { "ja_JP", "en_US", "de_DE", "fr_FR", "de_CH", "en_IN", "ar_EG", "C" };
 
 // What a CLDR-based formatter other than Qt writes for the same locale.
 QString icuCurrency(const char *locale, double value, UNumberFormatStyle style)
@@ -84,7 +85,8 @@ void TestRegionalFormat::readsAmounts_data()
     QTest::newRow("en_US minus") << "en_US" << u"-$1,234.50"_s << -1234.5;
     QTest::newRow("de_DE currency") << "de_DE" << u"-1.234,50\u00a0€"_s << -1234.5;
     QTest::newRow("de_DE decimal comma") << "de_DE" << u"1,5"_s << 1.5;
-    QTest::newRow("fr_FR narrow no-break space") << "fr_FR" << u"(1\u202f234,50\u00a0€)"_s << -1234.5;
+    QTest::newRow("fr_FR narrow no-break space")
+        << "fr_FR" << u"(1\u202f234,50\u00a0€)"_s << -1234.5;
     QTest::newRow("fr_FR plain space") << "fr_FR" << u"1 234,5"_s << 1234.5;
     QTest::newRow("de_CH symbol first") << "de_CH" << u"CHF-1’234.50"_s << -1234.5;
     QTest::newRow("de_CH apostrophe") << "de_CH" << u"1'234.50 CHF"_s << 1234.5;
@@ -109,10 +111,11 @@ void TestRegionalFormat::refusesNonNumbers_data()
     QTest::addColumn<QString>("text");
 
     const QString japanese[] = {
-        u""_s, u"   "_s, u"　"_s, u"-"_s, u"+"_s, u"￥"_s, u"円"_s, u","_s, u"."_s, u"(￥)"_s,
-        u"abc"_s, u"12a"_s, u"1.2.3"_s, u"--1"_s, u"+-1"_s, u"(-1)"_s, u"-(1)"_s, u"((1))"_s,
-        u"(1"_s, u"￥￥1"_s, u"￥1円"_s, u"1 2"_s, u",1"_s, u"1,"_s, u"1,,2"_s, u"e5"_s, u"1e"_s,
-        u"1e+"_s, u"NaN"_s, u"nan"_s, u"inf"_s, u"-Infinity"_s, u"∞"_s, u"1e400"_s, u"-1e309"_s,
+        u""_s,     u"   "_s,       u"　"_s,   u"-"_s,         u"+"_s,   u"￥"_s,    u"円"_s,
+        u","_s,    u"."_s,         u"(￥)"_s, u"abc"_s,       u"12a"_s, u"1.2.3"_s, u"--1"_s,
+        u"+-1"_s,  u"(-1)"_s,      u"-(1)"_s, u"((1))"_s,     u"(1"_s,  u"￥￥1"_s, u"￥1円"_s,
+        u"1 2"_s,  u",1"_s,        u"1,"_s,   u"1,,2"_s,      u"e5"_s,  u"1e"_s,    u"1e+"_s,
+        u"NaN"_s,  u"nan"_s,       u"inf"_s,  u"-Infinity"_s, u"∞"_s,   u"1e400"_s, u"-1e309"_s,
         u"0x10"_s, u"1,234.5.6"_s, u"$1"_s,
     };
     for (const QString &text : japanese)
@@ -139,14 +142,14 @@ void TestRegionalFormat::convertsLikeFromChars_data()
 
     QTest::newRow("tenth") << u"0.1"_s << QByteArray("0.1");
     QTest::newRow("binary halfway") << u"2.675"_s << QByteArray("2.675");
-    QTest::newRow("beyond 2^53, ties to even") << u"9,007,199,254,740,993"_s
-                                               << QByteArray("9007199254740993");
-    QTest::newRow("largest double") << u"1.7976931348623157e308"_s
-                                    << QByteArray("1.7976931348623157e308");
+    QTest::newRow("beyond 2^53, ties to even")
+        << u"9,007,199,254,740,993"_s << QByteArray("9007199254740993");
+    QTest::newRow("largest double")
+        << u"1.7976931348623157e308"_s << QByteArray("1.7976931348623157e308");
     QTest::newRow("thirty digits") << u"￥123,456,789,012,345,678,901,234,567,890"_s
                                    << QByteArray("123456789012345678901234567890");
-    QTest::newRow("smallest subnormal") << u"4.9406564584124654E-324"_s
-                                        << QByteArray("4.9406564584124654E-324");
+    QTest::newRow("smallest subnormal")
+        << u"4.9406564584124654E-324"_s << QByteArray("4.9406564584124654E-324");
 }
 
 void TestRegionalFormat::convertsLikeFromChars()
@@ -191,10 +194,11 @@ void TestRegionalFormat::writesCurrency()
 // written the same way.
 void TestRegionalFormat::everyLocaleWritesAndReadsItsCurrencyForms()
 {
-    const double values[] = { 0,     1,      180,  1234,  -180,               1234.5, -1234.5,
-                              0.125, -0.625, 1e15, -1e15, 9007199254740991.0, 1e20,   -3e21 };
-    const QList<QLocale> locales =
-        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    const double values[] = { 0,       1,     180,    1234, -180,  1234.5,
+                              -1234.5, 0.125, -0.625, 1e15, -1e15, 9007199254740991.0,
+                              1e20,    -3e21 };
+    const QList<QLocale> locales
+        = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     QVERIFY(locales.size() > 300);
     for (const QLocale &locale : locales) {
         if (locale.language() == QLocale::C)
@@ -247,10 +251,38 @@ void TestRegionalFormat::currencyRoundTrips_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
 
-    QList<double> values = { 0, 1, 7, 180, 1234, -1, -180, 0.1, 0.25, 1.0 / 3, 2.675, 0.005,
-                             -0.4, -0.004, 0.5, 1.5, 2.5, -2.5, 1234.5, -1234.5, 999999999999999,
-                             999999999999999.5, 1e15, 1e15 + 2, -1e15, 9007199254740993.0, 1e300,
-                             DBL_MAX, -DBL_MAX, std::nextafter(DBL_MAX, 0), 1e-300, 5e-324 };
+    QList<double> values = { 0,
+                             1,
+                             7,
+                             180,
+                             1234,
+                             -1,
+                             -180,
+                             0.1,
+                             0.25,
+                             1.0 / 3,
+                             2.675,
+                             0.005,
+                             -0.4,
+                             -0.004,
+                             0.5,
+                             1.5,
+                             2.5,
+                             -2.5,
+                             1234.5,
+                             -1234.5,
+                             999999999999999,
+                             999999999999999.5,
+                             1e15,
+                             1e15 + 2,
+                             -1e15,
+                             9007199254740993.0,
+                             1e300,
+                             DBL_MAX,
+                             -DBL_MAX,
+                             std::nextafter(DBL_MAX, 0),
+                             1e-300,
+                             5e-324 };
     QRandomGenerator random(20261220);
     for (int i = 0; i < 200; ++i) {
         const double magnitude = std::pow(10.0, random.bounded(-3, 300));
@@ -260,8 +292,8 @@ void TestRegionalFormat::currencyRoundTrips_data()
         const QLocale qlocale(locale);
         for (double value : values) {
             // Both a number as the locale writes it and the currency form itself.
-            for (const QString &text : { qlocale.toString(value, 'g', 17),
-                                         RegionalFormat(qlocale).currency(value) })
+            for (const QString &text :
+                 { qlocale.toString(value, 'g', 17), RegionalFormat(qlocale).currency(value) })
                 QTest::addRow("%s %s", locale, qPrintable(text)) << locale << text;
         }
     }

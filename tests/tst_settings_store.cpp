@@ -217,7 +217,9 @@ void TestSettingsStore::unparsableFileKeepsReadableKeysAndIsCopiedAside()
 void TestSettingsStore::binaryJunkGivesDefaults()
 {
     QDir().mkpath(QFileInfo(m_path).path());
-    const QByteArray junk("\x7f" "ELF\x02\x01\x00\xff\xfe[Setting\nTp\x00=1", 20);
+    const QByteArray junk("\x7f"
+                          "ELF\x02\x01\x00\xff\xfe[Setting\nTp\x00=1",
+                          20);
     writeFile(m_path, junk);
     SettingsStore store(m_path);
     QCOMPARE(store.position(Setting::top, 60.0f), 60);

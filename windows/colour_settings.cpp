@@ -36,7 +36,8 @@ struct Row {
 } // namespace
 
 Form3::Form3(SettingsStore &settings, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_settings(settings)
 {
     setObjectName(u"Form3"_s);
@@ -45,10 +46,10 @@ Form3::Form3(SettingsStore &settings, QWidget *parent)
     const auto label = [this](const char *name, const QString &caption, QRect twips) {
         return placeControl(new QLabel(caption, this), name, caption, twips);
     };
-    const auto button = [this](const char *name, const QString &caption, const QString &accessible,
-                               QRect twips) {
-        return placeControl(new QPushButton(caption, this), name, accessible, twips);
-    };
+    const auto button
+        = [this](const char *name, const QString &caption, const QString &accessible, QRect twips) {
+              return placeControl(new QPushButton(caption, this), name, accessible, twips);
+          };
 
     Label1 = label("Label1", u"結果の色の設定をします。"_s, { 240, 120, 2055, 255 });
     Label5 = label("Label5", u"（それぞれの文字の色は、現在の色）"_s, { 120, 480, 2895, 255 });
@@ -61,8 +62,8 @@ Form3::Form3(SettingsStore &settings, QWidget *parent)
           "Command3", u"差し引き\\0の色の設定", Setting::zeroColor },
     };
     for (const Row &row : rows) {
-        QLabel *rowLabel = this->*row.label =
-            label(row.labelName, row.caption.toString(), { 240, row.top, row.labelWidth, 255 });
+        QLabel *rowLabel = this->*row.label
+            = label(row.labelName, row.caption.toString(), { 240, row.top, row.labelWidth, 255 });
         const QString title = row.title.toString();
         this->*row.button = button(row.buttonName, u"設定"_s, title, { 2400, row.top, 735, 375 });
         connect(this->*row.button, &QPushButton::clicked, this,

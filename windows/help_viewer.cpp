@@ -22,7 +22,8 @@ QStringList HelpViewer::candidates(const QString &helpFile, const QString &progr
     const QString document = QFileInfo(helpFile).completeBaseName() + u".html"_s;
     const QDir folder(programFolder);
     return { QDir::cleanPath(folder.filePath(document)),
-             QDir::cleanPath(folder.filePath(QStringLiteral(KESTRUM_DATA_FROM_PROGRAM "/") + document)) };
+             QDir::cleanPath(
+                 folder.filePath(QStringLiteral(KESTRUM_DATA_FROM_PROGRAM "/") + document)) };
 }
 
 HelpViewer *HelpViewer::open(const QString &helpFile, bool topicFinder, QWidget *parent)
@@ -131,7 +132,8 @@ void HelpViewer::filterTopics(const QString &words)
 {
     const QString query = words.trimmed();
     for (int row = 0; row < m_topics.size(); ++row) {
-        const bool match = query.isEmpty() || m_topics[row].text.contains(query, Qt::CaseInsensitive);
+        const bool match
+            = query.isEmpty() || m_topics[row].text.contains(query, Qt::CaseInsensitive);
         m_topicList->item(row)->setHidden(!match);
     }
 }

@@ -32,7 +32,8 @@ bool KeyboardRules::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched == m_window) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || modifiers != Qt::NoModifier)
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || modifiers != Qt::NoModifier)
             return false;
         auto *focused = qobject_cast<QPushButton *>(m_window->focusWidget());
         QPushButton *button = focused ? focused : m_defaultButton.data();

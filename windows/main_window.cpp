@@ -28,7 +28,8 @@ constexpr int kClientHeight = 1800;
 } // namespace
 
 Form1::Form1(SettingsStore &settings, const RegionalFormat &format, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                       | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                       | Qt::WindowCloseButtonHint)
     , m_settings(settings)
@@ -134,8 +135,8 @@ void Form1::Command1_Click()
 {
     // Text an input method is still composing counts as typed.
     QGuiApplication::inputMethod()->commit();
-    const BalanceOutcome outcome =
-        calculateBalance(Text1->text(), Text2->text(), m_settings.outcomeColors(), m_format);
+    const BalanceOutcome outcome
+        = calculateBalance(Text1->text(), Text2->text(), m_settings.outcomeColors(), m_format);
     if (!outcome.proceeds)
         return;
     const QString warning = BalanceText::precisionWarning.toString();

@@ -36,7 +36,8 @@ constexpr Key kKeys[10] = {
 } // namespace
 
 Form4::Form4(Form1 *form1)
-    : QWidget(form1, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(form1,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_form1(form1)
 {
     setAttribute(Qt::WA_DeleteOnClose); // created when shown, destroyed when closed
@@ -50,8 +51,9 @@ Form4::Form4(Form1 *form1)
 
     for (int index = 0; index < int(std::size(kKeys)); ++index) {
         const QString caption(QChar(kKeys[index].digit));
-        QPushButton *key = placeControl(new QPushButton(caption, this), "Command1", caption,
-                                        { kKeys[index].left, kKeys[index].top, kKeySize, kKeySize });
+        QPushButton *key
+            = placeControl(new QPushButton(caption, this), "Command1", caption,
+                           { kKeys[index].left, kKeys[index].top, kKeySize, kKeySize });
         key->setProperty("index", index);
         connect(key, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
         Command1[index] = key;

@@ -18,7 +18,8 @@ TextField::TextField(Kind kind, QWidget *parent)
 // do not pass through it.
 void TextField::keyPressEvent(QKeyEvent *event)
 {
-    const bool typed = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool typed
+        = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (m_kind == Kind::Amount && typed) {
         for (QChar c : event->text()) {
             if (AmountField::filterKey(AmountField::keyCodeOf(c)) == AmountField::kNoKey) {

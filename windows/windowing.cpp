@@ -183,7 +183,8 @@ QColor toQColor(ColorValue value)
 
 ColorValue toColorValue(const QColor &color)
 {
-    return ColorValue(color.red()) | ColorValue(color.green()) << 8 | ColorValue(color.blue()) << 16;
+    return ColorValue(color.red()) | ColorValue(color.green()) << 8
+        | ColorValue(color.blue()) << 16;
 }
 
 void setTextColor(QWidget *widget, ColorValue value)

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         : QString::fromUtf8(text, qsizetype(size - 1));
 
     const std::optional<double> value = format.toDouble(input);
-    check(format.isNumeric(input) == value.has_value(), "numeric test and conversion disagree", input);
+    check(format.isNumeric(input) == value.has_value(), "numeric test and conversion disagree",
+          input);
     if (!value)
         return 0;
     check(std::isfinite(*value), "conversion gave a non-finite value", input);
