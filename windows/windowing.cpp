@@ -24,14 +24,15 @@ std::function<void()> &beeper()
     return function;
 }
 
-// Runs the placement again the first time the outer size differs from the one it used.
+// Runs the placement again once the window manager's frame is known: the first time the frame
+// adds to the window's size something else than when it was placed. A user's resizing does not.
 class Replacer : public QObject {
 public:
     Replacer(QWidget *window, std::function<void()> place)
         : QObject(window)
         , m_window(window)
         , m_place(std::move(place))
-        , m_size(window->frameGeometry().size())
+        , m_frame(frameSize())
     {
         window->installEventFilter(this);
     }
@@ -39,7 +40,7 @@ public:
     bool eventFilter(QObject *, QEvent *event) override
     {
         const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
-        if (geometry && m_window->frameGeometry().size() != m_size) {
+        if (geometry && frameSize() != m_frame) {
             m_window->removeEventFilter(this);
             m_place();
             deleteLater();
@@ -48,9 +49,11 @@ public:
     }
 
 private:
+    QSize frameSize() const { return m_window->frameGeometry().size() - m_window->size(); }
+
     QWidget *m_window;
     std::function<void()> m_place;
-    QSize m_size;
+    QSize m_frame;
 };
 
 QScreen *screenOf(const QWidget *widget)
