@@ -191,7 +191,7 @@ void TestHelpViewer::onlyWebLinksLeaveTheDocument()
 void TestHelpViewer::missingDocumentIsNamedInAMessage()
 {
     MessageBoxAnswerer answerer;
-    QCOMPARE(HelpViewer::open(u"nothere.hlp"_s, true, form()), nullptr);
+    QCOMPARE(HelpViewer::open(u"nothere.hlp"_s, form()), nullptr);
     QCOMPARE(answerer.shown().size(), 1);
     QCOMPARE(answerer.shown()[0].title, u"ヘルプ"_s);
     QVERIFY(answerer.shown()[0].text.contains(u"nothere.hlp"));

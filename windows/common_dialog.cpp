@@ -19,12 +19,11 @@ int CommonDialog::ShowColor(QWidget *parent)
 
 void CommonDialog::ShowHelp(QWidget *parent)
 {
-    const bool topicFinder = HelpCommand == kHelpFinder;
-    if (!m_helpViewer) {
-        m_helpViewer = HelpViewer::open(HelpFile, topicFinder, parent);
-    } else {
-        m_helpViewer->show();
-        if (topicFinder)
-            m_helpViewer->showTopicFinder();
-    }
+    if (!m_helpViewer)
+        m_helpViewer = HelpViewer::open(HelpFile, parent);
+    if (!m_helpViewer)
+        return;
+    m_helpViewer->show();
+    if (HelpCommand == kHelpFinder)
+        m_helpViewer->showTopicFinder();
 }

@@ -26,7 +26,7 @@ QStringList HelpViewer::candidates(const QString &helpFile, const QString &progr
                  folder.filePath(QStringLiteral(KESTRUM_DATA_FROM_PROGRAM "/") + document)) };
 }
 
-HelpViewer *HelpViewer::open(const QString &helpFile, bool topicFinder, QWidget *parent)
+HelpViewer *HelpViewer::open(const QString &helpFile, QWidget *parent)
 {
     const QStringList paths = candidates(helpFile, QCoreApplication::applicationDirPath());
     for (const QString &path : paths) {
@@ -35,11 +35,7 @@ HelpViewer *HelpViewer::open(const QString &helpFile, bool topicFinder, QWidget 
             continue;
         if (!file.open(QIODevice::ReadOnly))
             break;
-        auto *viewer = new HelpViewer(QString::fromUtf8(file.readAll()), parent);
-        viewer->show();
-        if (topicFinder)
-            viewer->showTopicFinder();
-        return viewer;
+        return new HelpViewer(QString::fromUtf8(file.readAll()), parent);
     }
     Windowing::messageBox(parent,
                           u"ヘルプ ファイル「%1」を開けません。\n探した場所:\n%2"_s.arg(

@@ -13,10 +13,10 @@ class HelpViewer : public QWidget {
     Q_OBJECT
 
 public:
-    // Opens the document that a bare help file name stands for ("kestrum.hlp" ->
-    // kestrum.html), at the topic finder when asked. A missing or unreadable document gives a
-    // message box naming it instead. Returns the viewer, or nullptr.
-    static HelpViewer *open(const QString &helpFile, bool topicFinder, QWidget *parent);
+    // Loads the document that a bare help file name stands for ("kestrum.hlp" -> kestrum.html)
+    // into a new viewer, not yet shown. A missing or unreadable document gives a message box
+    // naming it instead, and nullptr.
+    static HelpViewer *open(const QString &helpFile, QWidget *parent);
 
     // Where the document for a help file name is looked for: next to the program (the build
     // tree), then the installed data folder beside it (<prefix>/share/kestrum). Never the
