@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "balance/balance_calculation.h"
 
 #include "balance/regional_format.h"

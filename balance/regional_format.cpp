@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "balance/regional_format.h"
 
 #include <QVarLengthArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One calculation against a floor measured in the same run: std::from_chars on the two plain
 // texts and std::to_chars of the three numbers, the least any calculation has to do.
 #include "balance/balance_calculation.h"

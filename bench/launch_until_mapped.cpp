@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts a program and reports how long it took until a window of it was mapped, then its peak
 // resident memory once it is up:  launch_until_mapped <settle ms> <program> [args...]
 // Prints "<milliseconds> <peak kB>". Needs a window manager: what is timed is the mapping of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up time and peak memory of the program against the floor program built beside it,
 # under Xvfb with openbox: alternating runs, medians, and the ratio program / floor.
 #   bench/startup.sh [build dir] [runs]

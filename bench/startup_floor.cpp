@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a program like this one can do at start: one Qt Widgets window with a menu bar, two
 // fields and a button, Japanese captions in the same font.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program icon as PNG at 32 px and at whole multiples of it, pixel for pixel, so the
 // larger sizes stay the same 16-colour drawing:  icon_png <icon.xpm> <out folder> <sizes...>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "balance/amount_field.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "balance/regional_format.h"
 #include "test_support.h"
 #include "windows/colour_settings.h"
@@ -16,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestColourSettings : public QObject {
+class TestColorSettings : public QObject {
     Q_OBJECT
 
 private slots:
@@ -26,7 +27,7 @@ private slots:
     void window();
     void controls_data();
     void controls();
-    void loadShowsStoredColours();
+    void loadShowsStoredColors();
     void opensCentredWithFocusOnOk();
     void enterClosesRightAfterOpeningEscDoesNot();
     void confirmedChoiceIsStoredAtOnce_data();
@@ -36,7 +37,7 @@ private slots:
 
 private:
     // Opens the window from the main window's menu, runs the check while it is up, closes it.
-    void withColourSettings(const std::function<void(Form3 *)> &check);
+    void withColorSettings(const std::function<void(Form3 *)> &check);
     // Clicks a choose button and answers the colour chooser: accept with a colour, or cancel.
     void choose(Form3 *window, const char *button, std::optional<QColor> choice,
                 QString *title = nullptr, QColor *initial = nullptr);
@@ -47,17 +48,17 @@ private:
     MainWindowFixture m_main;
 };
 
-void TestColourSettings::init()
+void TestColorSettings::init()
 {
     m_main.open();
 }
 
-void TestColourSettings::cleanup()
+void TestColorSettings::cleanup()
 {
     m_main.close();
 }
 
-void TestColourSettings::withColourSettings(const std::function<void(Form3 *)> &check)
+void TestColorSettings::withColorSettings(const std::function<void(Form3 *)> &check)
 {
     withModalDialog([this] { form()->findChild<QAction *>(u"ISettei"_s)->trigger(); },
                     [&](QWidget *dialog) {
@@ -68,7 +69,7 @@ void TestColourSettings::withColourSettings(const std::function<void(Form3 *)> &
                     });
 }
 
-void TestColourSettings::choose(Form3 *window, const char *button, std::optional<QColor> choice,
+void TestColorSettings::choose(Form3 *window, const char *button, std::optional<QColor> choice,
                                 QString *title, QColor *initial)
 {
     withModalDialog([&] { window->findChild<QPushButton *>(QLatin1StringView(button))->click(); },
@@ -89,7 +90,7 @@ void TestColourSettings::choose(Form3 *window, const char *button, std::optional
                     });
 }
 
-void TestColourSettings::window()
+void TestColorSettings::window()
 {
     Form3 window(store(), form());
     QCOMPARE(window.windowTitle(), u"色設定"_s);
@@ -101,7 +102,7 @@ void TestColourSettings::window()
     QCOMPARE(Windowing::toTwips(window.height(), &window), 2715);
 }
 
-void TestColourSettings::controls_data()
+void TestColorSettings::controls_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips");
@@ -124,7 +125,7 @@ void TestColourSettings::controls_data()
     QTest::newRow("Command4") << u"OK(&O)"_s << QRect(1200, 2280, 1215, 375) << u"OK"_s;
 }
 
-void TestColourSettings::controls()
+void TestColorSettings::controls()
 {
     QFETCH(QString, caption);
     QFETCH(QRect, twips);
@@ -141,7 +142,7 @@ void TestColourSettings::controls()
              qPrintable(QFontInfo(control->font()).family()));
 }
 
-void TestColourSettings::loadShowsStoredColours()
+void TestColorSettings::loadShowsStoredColors()
 {
     {
         Form3 firstRun(store(), form());
@@ -157,10 +158,10 @@ void TestColourSettings::loadShowsStoredColours()
     QCOMPARE(Windowing::textColor(later.findChild<QLabel *>(u"Label4"_s)), 0x123456);
 }
 
-void TestColourSettings::opensCentredWithFocusOnOk()
+void TestColorSettings::opensCentredWithFocusOnOk()
 {
     form()->move(0, 0);
-    withColourSettings([](Form3 *window) {
+    withColorSettings([](Form3 *window) {
         QCOMPARE(QApplication::focusWidget(), window->findChild<QPushButton *>(u"Command4"_s));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QTRY_VERIFY(std::abs(window->frameGeometry().center().x() - screen.center().x()) <= 1);
@@ -173,9 +174,9 @@ void TestColourSettings::opensCentredWithFocusOnOk()
     });
 }
 
-void TestColourSettings::enterClosesRightAfterOpeningEscDoesNot()
+void TestColorSettings::enterClosesRightAfterOpeningEscDoesNot()
 {
-    withColourSettings([](Form3 *window) {
+    withColorSettings([](Form3 *window) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(window->isVisible());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -183,7 +184,7 @@ void TestColourSettings::enterClosesRightAfterOpeningEscDoesNot()
     });
 }
 
-void TestColourSettings::confirmedChoiceIsStoredAtOnce_data()
+void TestColorSettings::confirmedChoiceIsStoredAtOnce_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("label");
@@ -198,13 +199,13 @@ void TestColourSettings::confirmedChoiceIsStoredAtOnce_data()
                           << u"差し引き\\0の色の設定"_s << QColor(0, 0, 255);
 }
 
-void TestColourSettings::confirmedChoiceIsStoredAtOnce()
+void TestColorSettings::confirmedChoiceIsStoredAtOnce()
 {
     QFETCH(QString, button);
     QFETCH(QString, label);
     QFETCH(QString, key);
     const QColor chosen(10, 20, 30); // stored as 00BBGGRR: 0x1E140A
-    withColourSettings([&](Form3 *window) {
+    withColorSettings([&](Form3 *window) {
         QString title;
         QColor initial;
         choose(window, qPrintable(button), chosen, &title, &initial);
@@ -215,9 +216,9 @@ void TestColourSettings::confirmedChoiceIsStoredAtOnce()
     });
 }
 
-void TestColourSettings::cancelledChoiceChangesNothing()
+void TestColorSettings::cancelledChoiceChangesNothing()
 {
-    withColourSettings([&](Form3 *window) {
+    withColorSettings([&](Form3 *window) {
         choose(window, "Command2", std::nullopt);
         QCOMPARE(Windowing::textColor(window->findChild<QLabel *>(u"Label3"_s)), 16576);
         QCOMPARE(store().read(u"AColor", u"absent"_s), u"absent"_s);
@@ -226,7 +227,7 @@ void TestColourSettings::cancelledChoiceChangesNothing()
 
 // While the window is open neither the main window nor the pad takes input; a new deficit
 // colour shows at the next calculation, not on the result already shown.
-void TestColourSettings::modalForTheWholeProgram()
+void TestColorSettings::modalForTheWholeProgram()
 {
     auto *text1 = form()->findChild<QLineEdit *>(u"Text1"_s);
     auto *text2 = form()->findChild<QLineEdit *>(u"Text2"_s);
@@ -239,7 +240,7 @@ void TestColourSettings::modalForTheWholeProgram()
     QWidget *pad = form()->findChild<QWidget *>(u"Form4"_s);
     QVERIFY(QTest::qWaitForWindowExposed(pad));
 
-    withColourSettings([&](Form3 *window) {
+    withColorSettings([&](Form3 *window) {
         QCOMPARE(QApplication::activeModalWidget(), window);
         choose(window, "Command2", QColor(0, 128, 0));
         QCOMPARE(Windowing::textColor(text3), 16576);
@@ -262,5 +263,5 @@ void TestColourSettings::modalForTheWholeProgram()
     QCOMPARE(Windowing::textColor(text3), 0x008000);
 }
 
-QTEST_MAIN(TestColourSettings)
+QTEST_MAIN(TestColorSettings)
 #include "tst_colour_settings.moc"

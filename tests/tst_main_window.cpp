@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "balance/regional_format.h"
 #include "test_support.h"
 #include "windows/main_window.h"
@@ -36,7 +37,7 @@ private slots:
     void calculatesByEveryPath();
     void precisionWarningsComeFirst();
     void unreadableAmountsChangeNothing();
-    void coloursAreReadForEachCalculation();
+    void colorsAreReadForEachCalculation();
     void keyFilterOnTypedKeys();
     void loneZeroRule();
     void mouseSelectsAllAndClears();
@@ -280,7 +281,7 @@ void TestMainWindow::unreadableAmountsChangeNothing()
     QCOMPARE(text2->text(), u"1"_s);
 }
 
-void TestMainWindow::coloursAreReadForEachCalculation()
+void TestMainWindow::colorsAreReadForEachCalculation()
 {
     auto *text3 = control<QLineEdit>("Text3");
     QCOMPARE(Windowing::textColor(text3), 0); // black until the first result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "balance/regional_format.h"
 #include "test_support.h"
 #include "windows/main_window.h"

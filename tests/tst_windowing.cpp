@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/windowing.h"
 
 #include <QApplication>
@@ -10,14 +11,14 @@ class TestWindowing : public QObject {
     Q_OBJECT
 
 private slots:
-    void colourValues_data();
-    void colourValues();
+    void colorValues_data();
+    void colorValues();
     void twipsAtNinetySixDpi();
-    void textColourOfLabelsAndFields();
+    void textColorOfLabelsAndFields();
     void programIcon();
 };
 
-void TestWindowing::colourValues_data()
+void TestWindowing::colorValues_data()
 {
     QTest::addColumn<int>("value");
     QTest::addColumn<QColor>("color");
@@ -27,7 +28,7 @@ void TestWindowing::colourValues_data()
     QTest::newRow("every channel different") << 0x123456 << QColor(0x56, 0x34, 0x12);
 }
 
-void TestWindowing::colourValues()
+void TestWindowing::colorValues()
 {
     QFETCH(int, value);
     QFETCH(QColor, color);
@@ -47,7 +48,7 @@ void TestWindowing::twipsAtNinetySixDpi()
     QCOMPARE(Windowing::geometryTwips(&control), QRect(480, 120, 2415, 270));
 }
 
-void TestWindowing::textColourOfLabelsAndFields()
+void TestWindowing::textColorOfLabelsAndFields()
 {
     QLabel label;
     Windowing::setTextColor(&label, 16576);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/colour_settings.h"
 
 #include "settings/settings_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/common_dialog.h"
 
 #include "windows/help_viewer.h"

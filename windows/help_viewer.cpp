@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/help_viewer.h"
 
 #include "windows/windowing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/keyboard_rules.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/main_window.h"
 
 #include "balance/balance_calculation.h"
@@ -170,8 +171,8 @@ void Form1::end_Click()
 // Modal for the whole program; loaded afresh each time.
 void Form1::ISettei_Click()
 {
-    Form3 colourSettings(m_settings, this);
-    colourSettings.exec();
+    Form3 colorSettings(m_settings, this);
+    colorSettings.exec();
 }
 
 void Form1::help_Click()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/number_pad.h"
 
 #include "balance/amount_field.h"

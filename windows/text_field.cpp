@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/text_field.h"
 
 #include "balance/amount_field.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program finds its help where it stands (the build tree or an installed prefix): F1 opens
 # the help viewer, and no "cannot open" message appears.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program on a real X display: amounts typed with X key events, the calculation by
 # Enter and by Ctrl+K from the income field, the result copied as a user would, the end by
 # Ctrl+E from a field and by the close box, and the position back at the next start.

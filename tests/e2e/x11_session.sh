@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the end-to-end tests: a private X display (Xvfb) with a real window manager
 # (openbox), and helpers to find windows, click, type and read the clipboard as a user would.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For any text: nothing crashes, the numeric test and the conversion agree, a converted value
 // is finite, and the currency form of it reads back to a value written the same way.
 #include "balance/regional_format.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a built tree and checks it as a user's machine would see it:
 # its fields and computed dependencies, its contents, its desktop files, and the program
 # installed into a scratch root, started there, finding its help.
