@@ -20,7 +20,12 @@ BalanceOutcome calculateBalance(QStringView incomeText, QStringView expenseText,
     outcome.incomeWarning = *income >= kPrecisionLimit;
     outcome.expenseWarning = *expense >= kPrecisionLimit;
 
-    const double difference = *income - *expense;
+    // Each amount counts as its currency form shows it, rounded as the form rounds, so that the
+    // sentence agrees with the rewritten fields and calculating again gives the same sentence.
+    outcome.incomeText = format.currency(*income);
+    outcome.expenseText = format.currency(*expense);
+    const double difference = format.toDouble(outcome.incomeText).value_or(*income)
+        - format.toDouble(outcome.expenseText).value_or(*expense);
     const bool finite = std::isfinite(difference);
     if (difference > 0) {
         outcome.kind = OutcomeKind::Surplus;
@@ -38,8 +43,5 @@ BalanceOutcome calculateBalance(QStringView incomeText, QStringView expenseText,
         outcome.resultText = BalanceText::zero.toString();
         outcome.resultColor = colors.zero;
     }
-
-    outcome.incomeText = format.currency(*income);
-    outcome.expenseText = format.currency(*expense);
     return outcome;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "balance/regional_format.h"
+#include "tests/regional_oracles.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -34,6 +35,24 @@ QString icuCurrency(const char *locale, double value, UNumberFormatStyle style)
     return U_SUCCESS(status) ? QString(reinterpret_cast<const QChar *>(buffer), length) : QString();
 }
 
+// Whether the number in text (from its first digit to its last) is how the locale itself writes
+// value: then the separators allow two readings, and the locale's own one was taken.
+bool writesNumberAs(const QLocale &locale, double value, const QString &text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && !text[first].isDigit())
+        ++first;
+    qsizetype end = text.size();
+    while (end > first && !text[end - 1].isDigit())
+        --end;
+    const QString number = text.sliced(first, end - first);
+    for (int decimals = 0; decimals <= 3; ++decimals) {
+        if (locale.toString(std::abs(value), 'f', decimals) == number)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestRegionalFormat : public QObject {
@@ -54,6 +73,8 @@ private slots:
     void currencyRoundTrips_data();
     void currencyRoundTrips();
     void yenIntegersRoundTripExactly();
+    void otherProgramsFormsReadAsShownOrNotAtAll_data();
+    void otherProgramsFormsReadAsShownOrNotAtAll();
 };
 
 void TestRegionalFormat::readsAmounts_data()
@@ -324,6 +345,85 @@ void TestRegionalFormat::yenIntegersRoundTripExactly()
         const QString text = format.currency(value);
         QCOMPARE(exact(format.toDouble(text).value()), exact(value));
     }
+}
+
+void TestRegionalFormat::otherProgramsFormsReadAsShownOrNotAtAll_data()
+{
+    QTest::addColumn<QString>("source");
+    for (const char *source : { "ICU standard", "ICU accounting", "strfmon %n", "strfmon %i" })
+        QTest::newRow(source) << source;
+}
+
+// Every locale of the running Qt, against the forms that ICU and the C library write for it:
+// each form reads as the value it shows, or is refused; a form is never read as another value.
+// A value goes to a formatter only where its decimals write it exactly, so the value it shows
+// is the value given.
+void TestRegionalFormat::otherProgramsFormsReadAsShownOrNotAtAll()
+{
+    QFETCH(QString, source);
+    const double values[] = { 0,       7,         -7,       180,         1234,
+                              -1234,   0.5,       1234.5,   -1234.25,    0.125,
+                              1234567, -7654321,  12345678.9, 999999999999999, -1e15 };
+    int read = 0;
+    int other = 0; // a formatter's form in another currency than Qt's for that locale
+    QStringList refused;
+    QStringList ambiguous; // read by the locale's own convention where the separators allow two
+    QStringList misread;
+    const QList<QLocale> locales
+        = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    for (const QLocale &locale : locales) {
+        if (locale.language() == QLocale::C)
+            continue;
+        const RegionalFormat format { locale };
+        const auto check = [&](double value, const QString &text) {
+            QVERIFY2(!text.isEmpty(), qPrintable(locale.name()));
+            const std::optional<double> reading = format.toDouble(text);
+            const QString row = locale.name() + u" \""_s + text + u"\""_s;
+            if (!reading)
+                refused << row;
+            else if (*reading == value)
+                ++read;
+            else if (writesNumberAs(locale, *reading, text))
+                ambiguous << row + u" read as "_s + exact(*reading);
+            else
+                misread << row + u" read as "_s + exact(*reading) + u", shows "_s + exact(value);
+        };
+        const auto sweep = [&](const auto &formatter) {
+            for (double value : values) {
+                const double scaled = value * std::pow(10.0, formatter.decimals);
+                if (scaled == std::trunc(scaled) && std::abs(scaled) < 1e17)
+                    check(value, formatter.form(value));
+            }
+        };
+        if (source.startsWith(u"ICU")) {
+            const oracle::Icu icu(locale,
+                                  source.endsWith(u"accounting") ? UNUM_CURRENCY_ACCOUNTING
+                                                                 : UNUM_CURRENCY);
+            QVERIFY(icu.isValid());
+            sweep(icu);
+        } else {
+            const oracle::Strfmon strfmon(locale, source.endsWith(u"%i"));
+            if (!strfmon.isValid())
+                continue;
+            if (strfmon.isoCode != locale.currencySymbol(QLocale::CurrencyIsoCode)) {
+                ++other;
+                continue;
+            }
+            sweep(strfmon);
+        }
+    }
+    const int total = read + int(refused.size() + ambiguous.size() + misread.size());
+    qInfo("%s: %d of %d forms read back (%.2f%%), %d refused, %d ambiguous read by the locale's "
+          "convention, %d misread; %d locales skipped for another currency",
+          qPrintable(source), read, total, 100.0 * read / std::max(total, 1), int(refused.size()),
+          int(ambiguous.size()), int(misread.size()), other);
+    for (const QString &row : std::as_const(refused))
+        qInfo("refused %s", qPrintable(row));
+    for (const QString &row : std::as_const(ambiguous))
+        qInfo("ambiguous %s", qPrintable(row));
+    QVERIFY2(misread.isEmpty(), qPrintable(misread.join(u'\n')));
+    QVERIFY(total > 1000 || (source.startsWith(u"strfmon") && total > 500));
+    QVERIFY2(read >= 0.995 * total, qPrintable(QString::number(read) + u" of "_s + QString::number(total)));
 }
 
 QTEST_GUILESS_MAIN(TestRegionalFormat)
