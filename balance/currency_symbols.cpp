@@ -49,9 +49,12 @@ CurrencySymbols currencySymbols(const QString &foldedSymbol, const QString &isoC
                 add(names, QString::fromUtf16(symbol));
         }
     }
-    // Where the locale has no currency, ICU writes the generic currency sign.
-    if (isoCode.isEmpty())
+    // Where the locale has no currency, ICU writes the generic currency sign or the ISO code
+    // for no currency.
+    if (isoCode.isEmpty()) {
         add(names, QStringLiteral("¤"));
+        add(names, QStringLiteral("XXX"));
+    }
     const bool yen = isoCode == u"JPY" || foldedSymbol == u"¥";
     if (yen) {
         // Japanese text writes the yen as ¥ or ￥ (folded to ¥), or as \, which Japanese keyboards
