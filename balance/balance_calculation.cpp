@@ -5,6 +5,20 @@
 
 #include <cmath>
 
+namespace {
+
+// The value an amount's currency form shows. Whole numbers that a double holds exactly are
+// written exactly; any other value is read back from its form, which rounds it.
+double shownValue(double value, const QString &form, const RegionalFormat &format)
+{
+    constexpr double exactIntegers = 9007199254740992.0; // 2^53
+    if (std::abs(value) < exactIntegers && value == std::trunc(value))
+        return value;
+    return format.toDouble(form).value_or(value);
+}
+
+} // namespace
+
 BalanceOutcome calculateBalance(QStringView incomeText, QStringView expenseText,
                                 const OutcomeColors &colors, const RegionalFormat &format)
 {
@@ -24,8 +38,8 @@ BalanceOutcome calculateBalance(QStringView incomeText, QStringView expenseText,
     // sentence agrees with the rewritten fields and calculating again gives the same sentence.
     outcome.incomeText = format.currency(*income);
     outcome.expenseText = format.currency(*expense);
-    const double difference = format.toDouble(outcome.incomeText).value_or(*income)
-        - format.toDouble(outcome.expenseText).value_or(*expense);
+    const double difference = shownValue(*income, outcome.incomeText, format)
+        - shownValue(*expense, outcome.expenseText, format);
     const bool finite = std::isfinite(difference);
     if (difference > 0) {
         outcome.kind = OutcomeKind::Surplus;

@@ -12,22 +12,24 @@ struct OtherNames {
 
 // Symbols that the C library or ICU write where Qt's data has another one for the currency.
 const OtherNames kOtherNames[] = {
-    { u"ALL", { u"L" } },       { u"CAD", { u"$" } },    { u"DKK", { u"kr." } },
-    { u"ERN", { u"Nfk" } },     { u"ETB", { u"Br" } },   { u"IRR", { u"ریال" } },
-    { u"ISK", { u"kr" } },      { u"LKR", { u"රු", u"Rs" } }, { u"MKD", { u"ден" } },
-    { u"MUR", { u"₨" } },       { u"MVR", { u"ރ." } },   { u"NPR", { u"रू" } },
-    { u"PGK", { u"K" } },       { u"PKR", { u"Rs" } },   { u"RON", { u"Lei" } },
-    { u"RSD", { u"дин" } },     { u"RWF", { u"FRw" } },  { u"TJS", { u"руб" } },
-    { u"TWD", { u"NT$" } },     { u"UAH", { u"грн." } }, { u"USD", { u"$" } },
-    { u"XAF", { u"FCFA" } },    { u"XOF", { u"CFA" } },
+    { u"ALL", { u"L" } },    { u"CAD", { u"$" } },        { u"DKK", { u"kr." } },
+    { u"ERN", { u"Nfk" } },  { u"ETB", { u"Br" } },       { u"IRR", { u"ریال" } },
+    { u"ISK", { u"kr" } },   { u"LKR", { u"රු", u"Rs" } }, { u"MKD", { u"ден" } },
+    { u"MUR", { u"₨" } },    { u"MVR", { u"ރ." } },       { u"NPR", { u"रू" } },
+    { u"PGK", { u"K" } },    { u"PKR", { u"Rs" } },       { u"RON", { u"Lei" } },
+    { u"RSD", { u"дин" } },  { u"RWF", { u"FRw" } },      { u"TJS", { u"руб" } },
+    { u"TWD", { u"NT$" } },  { u"UAH", { u"грн." } },     { u"USD", { u"$" } },
+    { u"XAF", { u"FCFA" } }, { u"XOF", { u"CFA" } },
 };
 
-void add(QStringList &names, const QString &name)
+void add(QStringList &names, const QString &name, bool withFullStop = true)
 {
     if (name.isEmpty())
         return;
     // One program writes "kr." where another writes "kr": both or neither.
-    const QString other = name.endsWith(u'.') ? name.chopped(1) : name + u'.';
+    const QString other = !withFullStop ? name
+        : name.endsWith(u'.')           ? name.chopped(1)
+                                        : name + u'.';
     for (const QString &variant : { name, other }) {
         if (!variant.isEmpty() && !names.contains(variant))
             names << variant;
@@ -42,7 +44,7 @@ CurrencySymbols currencySymbols(const QString &foldedSymbol, const QString &isoC
     QStringList &names = symbols.prefixes;
     add(names, foldedSymbol);
     // QLocale writes the ISO code where a locale has no symbol; other formatters may write it too.
-    add(names, isoCode);
+    add(names, isoCode, false);
     for (const OtherNames &other : kOtherNames) {
         if (isoCode == other.isoCode) {
             for (const char16_t *symbol : other.symbols)
@@ -53,17 +55,17 @@ CurrencySymbols currencySymbols(const QString &foldedSymbol, const QString &isoC
     // for no currency.
     if (isoCode.isEmpty()) {
         add(names, QStringLiteral("¤"));
-        add(names, QStringLiteral("XXX"));
+        add(names, QStringLiteral("XXX"), false);
     }
     const bool yen = isoCode == u"JPY" || foldedSymbol == u"¥";
     if (yen) {
         // Japanese text writes the yen as ¥ or ￥ (folded to ¥), or as \, which Japanese keyboards
         // type for the yen key and Japanese fonts draw as ¥; or as 円 after the amount.
-        add(names, QStringLiteral("¥"));
-        names.removeAll(QStringLiteral("¥."));
-        names << QStringLiteral("\\");
+        add(names, QStringLiteral("¥"), false);
+        add(names, QStringLiteral("\\"), false);
     }
-    const auto longestFirst = [](const QString &a, const QString &b) { return a.size() > b.size(); };
+    const auto longestFirst
+        = [](const QString &a, const QString &b) { return a.size() > b.size(); };
     std::stable_sort(names.begin(), names.end(), longestFirst);
     symbols.suffixes = names;
     if (yen)

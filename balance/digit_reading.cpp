@@ -82,7 +82,10 @@ std::optional<DecimalNumber> readDigits(QStringView &rest, const NumberConventio
     QVarLengthArray<QChar, 8> separators;
     qsizetype i = 0;
     for (;;) {
-        if (const Digit digit = digitAt(rest, i); digit.value >= 0) {
+        if (i < rest.size() && unsigned(rest[i].unicode()) - u'0' < 10u) {
+            digits += char(rest[i].unicode());
+            ++i;
+        } else if (const Digit digit = digitAt(rest, i); digit.value >= 0) {
             digits += char('0' + digit.value);
             i += digit.length;
         } else if (!digits.empty() && i < rest.size()
@@ -99,9 +102,8 @@ std::optional<DecimalNumber> readDigits(QStringView &rest, const NumberConventio
         return std::nullopt;
     runEnds.append(digits.size());
 
-    const auto runLength = [&](qsizetype run) {
-        return runEnds[run] - (run > 0 ? runEnds[run - 1] : 0);
-    };
+    const auto runLength
+        = [&](qsizetype run) { return runEnds[run] - (run > 0 ? runEnds[run - 1] : 0); };
     // Whether runs 0..last form one grouped integer: one separator throughout, and whole groups
     // after the first separator. The first group may be longer, as QLocale writes "1234 567" in
     // some locales; a leading zero is never grouped.
@@ -112,9 +114,9 @@ std::optional<DecimalNumber> readDigits(QStringView &rest, const NumberConventio
         if (!mayGroup(group, conventions) || digits[0] == '0')
             return false;
         // Indian grouping (3, then 2s) cannot hide a decimal separator, so it is read everywhere.
-        for (const auto &[lowest, higher] : { std::pair(3, 3), std::pair(3, 2),
-                                              std::pair(conventions.lowestGroup,
-                                                        conventions.higherGroups) }) {
+        for (const auto &[lowest, higher] :
+             { std::pair(3, 3), std::pair(3, 2),
+               std::pair(conventions.lowestGroup, conventions.higherGroups) }) {
             bool fits = runLength(last) == size_t(lowest);
             for (qsizetype run = 1; fits && run < last; ++run)
                 fits = separators[run] == group && runLength(run) == size_t(higher);
@@ -124,14 +126,20 @@ std::optional<DecimalNumber> readDigits(QStringView &rest, const NumberConventio
         return false;
     };
 
+    DecimalNumber number;
     const qsizetype count = separators.size();
+    if (count == 0) {
+        number.integerDigits = digits.size();
+        number.mantissa = std::move(digits);
+        rest = rest.sliced(i);
+        return number;
+    }
     const bool asGroups = grouped(count);
     const bool asDecimal = count > 0 && mayBeDecimal(separators[count - 1], conventions)
         && grouped(count - 1) && (count == 1 || separators[0] != separators[count - 1]);
     if (!asGroups && !asDecimal)
         return std::nullopt;
 
-    DecimalNumber number;
     number.mantissa = std::move(digits);
     number.integerDigits = number.mantissa.size();
     if (asDecimal && (!asGroups || isLocaleDecimal(separators[count - 1], conventions))) {

@@ -8,12 +8,19 @@ namespace {
 
 int kanjiDigit(QChar c)
 {
-    constexpr char16_t digits[] = u"〇一二三四五六七八九";
-    for (int value = 0; value < 10; ++value) {
-        if (c == digits[value])
-            return value;
+    switch (c.unicode()) {
+    case u'〇': return 0;
+    case u'一': return 1;
+    case u'二': return 2;
+    case u'三': return 3;
+    case u'四': return 4;
+    case u'五': return 5;
+    case u'六': return 6;
+    case u'七': return 7;
+    case u'八': return 8;
+    case u'九': return 9;
+    default: return -1;
     }
-    return -1;
 }
 
 // The power of ten of 十 百 千, or 0.
@@ -60,7 +67,9 @@ std::optional<Part> readKanji(QStringView &rest)
     }
     if (!any)
         return std::nullopt;
-    return Part { DecimalNumber { std::to_string(value), std::to_string(value).size(), 0 }, 0 };
+    std::string digits = std::to_string(value);
+    const size_t length = digits.size();
+    return Part { DecimalNumber { std::move(digits), length, 0 }, 0 };
 }
 
 std::optional<Part> readPart(QStringView &rest, const NumberConventions &conventions)
@@ -83,7 +92,9 @@ std::optional<std::uint64_t> smallValue(const Part &part)
 {
     if (!part.number.isInteger() || part.number.mantissa.size() > 4)
         return std::nullopt;
-    std::uint64_t value = std::stoull(part.number.mantissa);
+    std::uint64_t value = 0;
+    for (const char digit : part.number.mantissa)
+        value = value * 10 + std::uint64_t(digit - '0');
     for (int i = 0; i < part.power; ++i)
         value *= 10;
     return value < 10000 ? std::optional(value) : std::nullopt;

@@ -27,21 +27,22 @@ bool isBidiControl(char16_t c)
 
 // Brings the many ways of writing one character to a single form: full-width ASCII as a Japanese
 // input method enters it, the no-break and thin spaces and the apostrophes used for grouping,
-// the true minus sign. Bidirectional marks carry no meaning in a number and are dropped; false
-// when the text holds a bidirectional control.
-template<typename Output>
-[[nodiscard]] bool fold(QStringView text, Output &out)
+// the true minus sign. Bidirectional marks carry no meaning in a number and are dropped.
+// Writes at most text.size() characters to out; returns how many, or -1 for a bidirectional
+// control.
+qsizetype fold(QStringView text, QChar *out)
 {
+    QChar *const start = out;
     for (QChar ch : text) {
         char16_t c = ch.unicode();
         if (c < 0x80) {
-            out.append(ch);
+            *out++ = ch;
             continue;
         }
         if (isBidiMark(c))
             continue;
         if (isBidiControl(c))
-            return false;
+            return -1;
         if (c >= 0xFF01 && c <= 0xFF5E) {
             c -= 0xFEE0;
         } else {
@@ -64,16 +65,15 @@ template<typename Output>
             default: break;
             }
         }
-        out.append(QChar(c));
+        *out++ = QChar(c);
     }
-    return true;
+    return out - start;
 }
 
 QString folded(QStringView text)
 {
-    QString out;
-    if (!fold(text, out))
-        return {};
+    QString out(text.size(), Qt::Uninitialized);
+    out.truncate(std::max<qsizetype>(0, fold(text, out.data())));
     return out.trimmed();
 }
 
@@ -133,6 +133,7 @@ constexpr double kExactIntegers = 9007199254740992.0; // 2^53
 RegionalFormat::RegionalFormat(const QLocale &locale)
     : m_locale(locale.language() == QLocale::C ? QLocale(QLocale::Japanese, QLocale::Japan)
                                                : locale)
+    , m_wholeNumbers(m_locale)
 {
     // QLocale writes the amount between a prefix and a suffix that hold the symbol and the sign;
     // learn them, and the currency's decimals, from its forms of 1 and -1.
@@ -149,9 +150,9 @@ RegionalFormat::RegionalFormat(const QLocale &locale)
     m_zeroAmount = m_locale.toString(0.0, 'f', m_decimals);
     m_zeroFraction = m_zeroAmount.sliced(m_locale.toString(0LL).size());
 
-    const CurrencySymbols symbols = currencySymbols(
-        folded(m_locale.currencySymbol(QLocale::CurrencySymbol)),
-        m_locale.currencySymbol(QLocale::CurrencyIsoCode));
+    const CurrencySymbols symbols
+        = currencySymbols(folded(m_locale.currencySymbol(QLocale::CurrencySymbol)),
+                          m_locale.currencySymbol(QLocale::CurrencyIsoCode));
     m_symbols = symbols.prefixes;
     m_suffixSymbols = symbols.suffixes;
 
@@ -161,8 +162,8 @@ RegionalFormat::RegionalFormat(const QLocale &locale)
         m_exponents << exponential;
 
     m_conventions.decimal = singleChar(folded(m_locale.decimalPoint()), u'.');
-    QString group;
-    (void)fold(m_locale.groupSeparator(), group); // not trimmed: the separator may be a space
+    QString group = m_locale.groupSeparator(); // not trimmed: the separator may be a space
+    group.truncate(std::max<qsizetype>(0, fold(group, group.data())));
     m_conventions.group = singleChar(group, QChar());
     if (m_locale.currencySymbol(QLocale::CurrencyIsoCode) == u"CVE")
         m_conventions.cifrao = u'$';
@@ -171,10 +172,11 @@ RegionalFormat::RegionalFormat(const QLocale &locale)
 
 std::optional<double> RegionalFormat::toDouble(QStringView text) const
 {
-    QVarLengthArray<QChar, 64> buffer;
-    if (!fold(text, buffer))
+    QVarLengthArray<QChar, 64> buffer(text.size());
+    const qsizetype length = fold(text, buffer.data());
+    if (length < 0)
         return std::nullopt;
-    QStringView rest = QStringView(buffer.constData(), buffer.size()).trimmed();
+    QStringView rest = QStringView(buffer.constData(), length).trimmed();
 
     // A sign and a symbol may stand on either side of the number, each at most once, in either
     // order ("-¥5", "¥-5", "5- CHF"); parentheses are the accounting form of a negative amount and
@@ -189,7 +191,8 @@ std::optional<double> RegionalFormat::toDouble(QStringView text) const
             const QChar c = rest.front();
             if (c.isSpace()) {
                 rest = rest.sliced(1);
-            } else if (!signSeen && (suffix ? opened && !closed && c == u')' : !opened && c == u'(')) {
+            } else if (!signSeen
+                       && (suffix ? opened && !closed && c == u')' : !opened && c == u'(')) {
                 opened = true;
                 closed = suffix;
                 rest = rest.sliced(1);
@@ -258,18 +261,31 @@ bool RegionalFormat::takeSymbol(QStringView &rest, bool suffix) const
 QString RegionalFormat::currency(double value) const
 {
     Q_ASSERT(std::isfinite(value));
-    const QString amount = amountText(std::abs(value));
+    const double magnitude = std::abs(value);
+    QString text;
+    // Typed amounts are whole numbers: written directly, with no rounding and no sign for zero.
+    if (m_wholeNumbers.isUsable() && magnitude < kExactIntegers
+        && magnitude == std::trunc(magnitude)) {
+        const Affixes &affixes = value < 0 ? m_negative : m_positive;
+        // Room for the result sentence's suffix too, which the calculation appends.
+        text.reserve(affixes.prefix.size() + 40 + m_zeroFraction.size() + affixes.suffix.size()
+                     + 8);
+        text.append(affixes.prefix);
+        m_wholeNumbers.append(text, static_cast<std::uint64_t>(magnitude));
+        text.append(m_zeroFraction).append(affixes.suffix);
+        return text;
+    }
+    const QString amount = amountText(magnitude);
     // A small negative amount that rounds to zero must not read as a negative zero.
     const Affixes &affixes = value < 0 && amount != m_zeroAmount ? m_negative : m_positive;
-    QString text;
-    text.reserve(affixes.prefix.size() + amount.size() + affixes.suffix.size());
+    text.reserve(affixes.prefix.size() + amount.size() + affixes.suffix.size() + 8);
     text.append(affixes.prefix).append(amount).append(affixes.suffix);
     return text;
 }
 
 QString RegionalFormat::amountText(double magnitude) const
 {
-    // Typed amounts are whole numbers; QLocale writes those faster as integers, to the same text.
+    // QLocale writes whole numbers faster as integers, to the same text.
     if (magnitude < kExactIntegers && magnitude == std::trunc(magnitude))
         return m_locale.toString(static_cast<qlonglong>(magnitude)) + m_zeroFraction;
     return m_locale.toString(magnitude, 'f', m_decimals);

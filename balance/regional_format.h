@@ -2,6 +2,7 @@
 #pragma once
 
 #include "balance/digit_reading.h"
+#include "balance/whole_number_writer.h"
 
 #include <QLocale>
 #include <QString>
@@ -39,6 +40,7 @@ private:
     QString amountText(double magnitude) const;
 
     QLocale m_locale;
+    WholeNumberWriter m_wholeNumbers;
 
     // Writing: what stands around the amount, learnt from QLocale's own currency forms.
     struct Affixes {

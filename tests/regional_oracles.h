@@ -73,12 +73,11 @@ public:
         // The C library names a locale by language and territory; other scripts are modifiers.
         if (QLocale(locale.name()).script() != locale.script())
             return;
-        m_locale = newlocale(LC_ALL_MASK, (locale.name().toLatin1() + ".UTF-8").constData(),
-                             nullptr);
+        m_locale
+            = newlocale(LC_ALL_MASK, (locale.name().toLatin1() + ".UTF-8").constData(), nullptr);
         if (!m_locale)
             return;
-        const char digits
-            = *nl_langinfo_l(international ? INT_FRAC_DIGITS : FRAC_DIGITS, m_locale);
+        const char digits = *nl_langinfo_l(international ? INT_FRAC_DIGITS : FRAC_DIGITS, m_locale);
         decimals = digits == CHAR_MAX ? -1 : digits;
         isoCode = QString::fromUtf8(nl_langinfo_l(INT_CURR_SYMBOL, m_locale)).left(3);
     }

@@ -140,8 +140,8 @@ void TestBalanceCalculation::precisionWarnings_data()
     QTest::newRow("both") << u"2E15"_s << u"1000000000000000"_s << true << true;
     QTest::newRow("negative of any size") << u"-1E300"_s << u"-5E15"_s << false << false;
     QTest::newRow("just below the limit") << u"999999999999999.9"_s << u"0"_s << false << false;
-    QTest::newRow("myriads at the limit") << u"1000兆"_s << u"999兆9999億9999万9999"_s << true
-                                          << false;
+    QTest::newRow("myriads at the limit")
+        << u"1000兆"_s << u"999兆9999億9999万9999"_s << true << false;
     QTest::newRow("kanji at the limit") << u"0"_s << u"千兆"_s << false << true;
 }
 

@@ -118,8 +118,7 @@ void TestRegionalFormat::readsAmounts_data()
     QTest::newRow("en_IN lakh grouping") << "en_IN" << u"₹12,34,567.50"_s << 1234567.5;
     QTest::newRow("ar_EG own form") << "ar_EG" << u"\u061c-١٬٢٣٤٫٥٠\u00a0ج.م.\u200f"_s << -1234.5;
     QTest::newRow("ar_EG ASCII digits") << "ar_EG" << u"123"_s << 123.0;
-    QTest::newRow("co_FR symbol outside the parentheses")
-        << "co_FR" << u"(180,00) EUR"_s << -180.0;
+    QTest::newRow("co_FR symbol outside the parentheses") << "co_FR" << u"(180,00) EUR"_s << -180.0;
 
     // The separators allow one reading, whatever the locale's convention.
     QTest::newRow("de_DE full stop before two digits") << "de_DE" << u"7.00 €"_s << 7.0;
@@ -241,14 +240,12 @@ void TestRegionalFormat::readsJapaneseNumerals_data()
     QTest::newRow("kanji ten and one") << "ja_JP" << u"十一"_s << 11.0;
     QTest::newRow("thousand alone") << "ja_JP" << u"千円"_s << 1000.0;
     QTest::newRow("kanji zero") << "ja_JP" << u"〇"_s << 0.0;
-    QTest::newRow("kanji hundred millions")
-        << "ja_JP" << u"三億五百万"_s << 305000000.0;
+    QTest::newRow("kanji hundred millions") << "ja_JP" << u"三億五百万"_s << 305000000.0;
     QTest::newRow("kanji one thousand") << "ja_JP" << u"一千"_s << 1000.0;
     QTest::newRow("kanji after Arabic") << "ja_JP" << u"3万五千"_s << 35000.0;
     QTest::newRow("no myriad in between") << "ja_JP" << u"1億5"_s << 100000005.0;
     // Beyond what a double holds exactly: rounded once, to the nearest.
-    QTest::newRow("beyond 2^53") << "ja_JP" << u"9007兆1992億5474万993"_s
-                                 << 0x1p53; // ties to even
+    QTest::newRow("beyond 2^53") << "ja_JP" << u"9007兆1992億5474万993"_s << 0x1p53; // ties to even
     // The characters mean one thing everywhere.
     QTest::newRow("en_US myriad") << "en_US" << u"$1.5万"_s << 15000.0;
     QTest::newRow("de_DE myriad, decimal comma") << "de_DE" << u"1,5万 €"_s << 15000.0;
@@ -266,11 +263,11 @@ void TestRegionalFormat::refusesMalformedJapaneseNumerals_data()
     QTest::addColumn<QString>("text");
 
     const QString malformed[] = {
-        u"万"_s,       u"3万万"_s,    u"5千3万"_s,   u"億万"_s,     u"1.5.億"_s,
-        u"1万2億"_s,   u"3万12345"_s, u"1万0.5"_s,   u"1.5億3万"_s, u"〇千"_s,
-        u"一〇"_s,     u"十〇"_s,     u"二二"_s,     u"千千"_s,     u"百千"_s,
-        u"3万5千5"_s,  u"1千2百"_s,   u"万円"_s,     u"1e3万"_s,    u"3万+-"_s,
-        u"円3万"_s,    u"3 万"_s,     u"3万 5千"_s,  u"二十万万"_s, u"1万2.000"_s,
+        u"万"_s,      u"3万万"_s,    u"5千3万"_s,  u"億万"_s,     u"1.5.億"_s,
+        u"1万2億"_s,  u"3万12345"_s, u"1万0.5"_s,  u"1.5億3万"_s, u"〇千"_s,
+        u"一〇"_s,    u"十〇"_s,     u"二二"_s,    u"千千"_s,     u"百千"_s,
+        u"3万5千5"_s, u"1千2百"_s,   u"万円"_s,    u"1e3万"_s,    u"3万+-"_s,
+        u"円3万"_s,   u"3 万"_s,     u"3万 5千"_s, u"二十万万"_s, u"1万2.000"_s,
     };
     for (const QString &text : malformed)
         QTest::addRow("\"%s\"", qPrintable(text)) << "ja_JP" << text;
@@ -300,8 +297,8 @@ void TestRegionalFormat::convertsToTheNearestDouble_data()
     QTest::newRow("beyond 2^53, ties to even") << u"9,007,199,254,740,993"_s << 0x1p53;
     QTest::newRow("beyond 2^53, up") << u"9,007,199,254,740,995"_s << 0x1.0000000000002p53;
     QTest::newRow("largest double") << u"1.7976931348623157e308"_s << 0x1.fffffffffffffp+1023;
-    QTest::newRow("thirty digits") << u"￥123,456,789,012,345,678,901,234,567,890"_s
-                                   << 0x1.8ee90ff6c373ep+96;
+    QTest::newRow("thirty digits")
+        << u"￥123,456,789,012,345,678,901,234,567,890"_s << 0x1.8ee90ff6c373ep+96;
     QTest::newRow("smallest subnormal") << u"4.9406564584124654E-324"_s << 0x0.0000000000001p-1022;
     QTest::newRow("myriads with a fraction") << u"0.1万"_s << 1000.0;
 }
@@ -346,9 +343,27 @@ void TestRegionalFormat::writesCurrency()
 // written the same way.
 void TestRegionalFormat::everyLocaleWritesAndReadsItsCurrencyForms()
 {
-    const double values[] = { 0,       1,     180,    1234, -180,  1234.5,
-                              -1234.5, 0.125, -0.625, 1e15, -1e15, 9007199254740991.0,
-                              1e20,    -3e21 };
+    const double values[] = { 0,
+                              1,
+                              180,
+                              1234,
+                              -180,
+                              1234.5,
+                              -1234.5,
+                              0.125,
+                              -0.625,
+                              1e15,
+                              -1e15,
+                              9007199254740991.0,
+                              1e20,
+                              -3e21,
+                              12345,
+                              -123456,
+                              1234567,
+                              12345678,
+                              123456789,
+                              1234567890123,
+                              -12345678901234 };
     const QList<QLocale> locales
         = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     QVERIFY(locales.size() > 300);
@@ -491,9 +506,9 @@ void TestRegionalFormat::otherProgramsFormsReadAsShownOrNotAtAll_data()
 void TestRegionalFormat::otherProgramsFormsReadAsShownOrNotAtAll()
 {
     QFETCH(QString, source);
-    const double values[] = { 0,       7,         -7,       180,         1234,
-                              -1234,   0.5,       1234.5,   -1234.25,    0.125,
-                              1234567, -7654321,  12345678.9, 999999999999999, -1e15 };
+    const double values[]
+        = { 0,        7,     -7,      180,      1234,       -1234,           0.5,  1234.5,
+            -1234.25, 0.125, 1234567, -7654321, 12345678.9, 999999999999999, -1e15 };
     int read = 0;
     int other = 0; // a formatter's form in another currency than Qt's for that locale
     QStringList refused;
@@ -526,9 +541,8 @@ void TestRegionalFormat::otherProgramsFormsReadAsShownOrNotAtAll()
             }
         };
         if (source.startsWith(u"ICU")) {
-            const oracle::Icu icu(locale,
-                                  source.endsWith(u"accounting") ? UNUM_CURRENCY_ACCOUNTING
-                                                                 : UNUM_CURRENCY);
+            const oracle::Icu icu(
+                locale, source.endsWith(u"accounting") ? UNUM_CURRENCY_ACCOUNTING : UNUM_CURRENCY);
             QVERIFY(icu.isValid());
             sweep(icu);
         } else {
@@ -553,7 +567,8 @@ void TestRegionalFormat::otherProgramsFormsReadAsShownOrNotAtAll()
         qInfo("ambiguous %s", qPrintable(row));
     QVERIFY2(misread.isEmpty(), qPrintable(misread.join(u'\n')));
     QVERIFY(total > 1000 || (source.startsWith(u"strfmon") && total > 500));
-    QVERIFY2(read >= 0.995 * total, qPrintable(QString::number(read) + u" of "_s + QString::number(total)));
+    QVERIFY2(read >= 0.995 * total,
+             qPrintable(QString::number(read) + u" of "_s + QString::number(total)));
 }
 
 QTEST_GUILESS_MAIN(TestRegionalFormat)
