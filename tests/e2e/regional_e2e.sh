@@ -31,11 +31,18 @@ env -u LC_ALL -u LC_CTYPE -u LC_NUMERIC -u LC_MONETARY -u LC_MESSAGES -u LANGUAG
 window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear by its name"
 activate "$window"
 
-# A field that takes the focus by Tab selects all of it: copy it as a user would.
+# A field that takes the focus by Tab selects all of it: copy it as a user would. Each text
+# copied here differs from the one before, so a changed clipboard means the copy arrived.
 copy_focused() {
+    local before now
+    before=$(clipboard)
     xdotool key ctrl+c
-    sleep 0.1
-    clipboard
+    for _ in $(seq 50); do
+        now=$(clipboard)
+        [ "$now" != "$before" ] && break
+        sleep 0.1
+    done
+    printf '%s\n' "$now"
 }
 
 xdotool type --delay 40 500
