@@ -35,10 +35,10 @@ activate "$window"
 # copied here differs from the one before, so a changed clipboard means the copy arrived.
 copy_focused() {
     local before now
-    before=$(clipboard)
+    before=$(xclip -o -selection clipboard 2>/dev/null)
     xdotool key ctrl+c
-    for _ in $(seq 50); do
-        now=$(clipboard)
+    for _ in $(seq 200); do
+        now=$(xclip -o -selection clipboard 2>/dev/null)
         [ "$now" != "$before" ] && break
         sleep 0.1
     done
