@@ -12,14 +12,15 @@ struct OtherNames {
 
 // Symbols that the C library or ICU write where Qt's data has another one for the currency.
 const OtherNames kOtherNames[] = {
-    { u"ALL", { u"L" } },    { u"CAD", { u"$" } },        { u"DKK", { u"kr." } },
-    { u"ERN", { u"Nfk" } },  { u"ETB", { u"Br" } },       { u"IRR", { u"ریال" } },
-    { u"ISK", { u"kr" } },   { u"LKR", { u"රු", u"Rs" } }, { u"MKD", { u"ден" } },
-    { u"MUR", { u"₨" } },    { u"MVR", { u"ރ." } },       { u"NPR", { u"रू" } },
-    { u"PGK", { u"K" } },    { u"PKR", { u"Rs" } },       { u"RON", { u"Lei" } },
-    { u"RSD", { u"дин" } },  { u"RWF", { u"FRw" } },      { u"TJS", { u"руб" } },
-    { u"TWD", { u"NT$" } },  { u"UAH", { u"грн." } },     { u"USD", { u"$" } },
-    { u"XAF", { u"FCFA" } }, { u"XOF", { u"CFA" } },
+    { u"ALL", { u"L" } },          { u"AWG", { u"ƒ", u"Afl." } }, { u"CAD", { u"$" } },
+    { u"CNY", { u"元", u"CN¥" } }, { u"DKK", { u"kr." } },        { u"ERN", { u"Nfk" } },
+    { u"ETB", { u"Br" } },         { u"EUR", { u"€" } },          { u"IRR", { u"ریال" } },
+    { u"ISK", { u"kr" } },         { u"LKR", { u"රු", u"Rs" } },   { u"MAD", { u"ⴷ.ⵎ" } },
+    { u"MKD", { u"ден" } },        { u"MUR", { u"₨" } },          { u"MVR", { u"ރ." } },
+    { u"NPR", { u"रू" } },          { u"PGK", { u"K" } },          { u"PKR", { u"Rs" } },
+    { u"RON", { u"Lei" } },        { u"RSD", { u"дин" } },        { u"RWF", { u"FRw" } },
+    { u"TJS", { u"руб" } },        { u"TWD", { u"NT$" } },        { u"UAH", { u"грн." } },
+    { u"USD", { u"$", u"US$" } },  { u"XAF", { u"FCFA" } },       { u"XOF", { u"CFA" } },
 };
 
 void add(QStringList &names, const QString &name, bool withFullStop = true)

@@ -23,10 +23,15 @@ bool mayBeDecimal(QChar c, const NumberConventions &conventions)
         || (c == conventions.cifrao && !c.isNull());
 }
 
-// Where the locale's decimal separator is Arabic, other programs write the full stop for it.
+// Where the locale's separators are Arabic, other programs write the full stop and the comma.
 bool isLocaleDecimal(QChar c, const NumberConventions &conventions)
 {
     return c == conventions.decimal || (conventions.decimal == kArabicDecimal && c == u'.');
+}
+
+bool isLocaleGroup(QChar c, const NumberConventions &conventions)
+{
+    return c == conventions.group || (conventions.group == kArabicGroup && c == u',');
 }
 
 } // namespace
@@ -139,10 +144,15 @@ std::optional<DecimalNumber> readDigits(QStringView &rest, const NumberConventio
         && grouped(count - 1) && (count == 1 || separators[0] != separators[count - 1]);
     if (!asGroups && !asDecimal)
         return std::nullopt;
+    // Two readings and a separator that the locale does not write ("1.234" in France): refused.
+    const QChar last = separators[count - 1];
+    if (asGroups && asDecimal && !isLocaleDecimal(last, conventions)
+        && !isLocaleGroup(last, conventions))
+        return std::nullopt;
 
     number.mantissa = std::move(digits);
     number.integerDigits = number.mantissa.size();
-    if (asDecimal && (!asGroups || isLocaleDecimal(separators[count - 1], conventions))) {
+    if (asDecimal && (!asGroups || isLocaleDecimal(last, conventions))) {
         number.integerDigits = runEnds[count - 1];
         number.mantissa.insert(number.integerDigits, 1, '.');
     }

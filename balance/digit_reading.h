@@ -39,5 +39,6 @@ Digit digitAt(QStringView text, qsizetype i);
 // and moves rest past them. The separators must allow the digits one reading: a group separator
 // counts only where a whole group follows it, and a decimal separator stands at most once,
 // after every group separator. Where both a grouped and a decimal reading fit ("1.234"), the
-// locale's own convention decides. Nothing when no reading fits (rest is then unspecified).
+// locale's own convention decides, and a separator the locale does not write is refused.
+// Nothing when no reading fits (rest is then unspecified).
 std::optional<DecimalNumber> readDigits(QStringView &rest, const NumberConventions &conventions);

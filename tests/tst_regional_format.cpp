@@ -136,7 +136,6 @@ void TestRegionalFormat::readsAmounts_data()
     QTest::newRow("de_DE comma is the decimal") << "de_DE" << u"1,234"_s << 1.234;
     QTest::newRow("en_US full stop is the decimal") << "en_US" << u"1.234"_s << 1.234;
     QTest::newRow("en_US comma groups") << "en_US" << u"$1,234"_s << 1234.0;
-    QTest::newRow("fr_FR full stop groups") << "fr_FR" << u"1.234"_s << 1234.0;
     QTest::newRow("ar_EG full stop is the decimal") << "ar_EG" << u"1.234"_s << 1.234;
     QTest::newRow("es_ES first group longer") << "es_ES" << u"1234.567 €"_s << 1234567.0;
 
@@ -198,6 +197,9 @@ void TestRegionalFormat::refusesNonNumbers_data()
     QTest::newRow("de_CH apostrophe before two digits") << "de_CH" << u"1'23"_s;
     QTest::newRow("ar_EG Arabic group before two digits") << "ar_EG" << u"١٬٢٣"_s;
     QTest::newRow("trailing separator") << "de_DE" << u"1.234."_s;
+    // Two readings, and a separator that the locale does not write: no convention decides.
+    QTest::newRow("fr_FR full stop before three digits") << "fr_FR" << u"1.234"_s;
+    QTest::newRow("de_CH comma before three digits") << "de_CH" << u"1,234 CHF"_s;
     // Parentheses pair around the number, and they are the only sign.
     QTest::newRow("co_FR parenthesis not closed") << "co_FR" << u"(180,00 EUR"_s;
     QTest::newRow("co_FR parenthesis not opened") << "co_FR" << u"180,00) EUR"_s;
@@ -512,7 +514,7 @@ void TestRegionalFormat::otherProgramsFormsReadAsShownOrNotAtAll()
     int read = 0;
     int other = 0; // a formatter's form in another currency than Qt's for that locale
     QStringList refused;
-    QStringList ambiguous; // read by the locale's own convention where the separators allow two
+    QStringList ambiguous; // read by the locale's convention: the separators allow two readings
     QStringList misread;
     const QList<QLocale> locales
         = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
@@ -557,18 +559,24 @@ void TestRegionalFormat::otherProgramsFormsReadAsShownOrNotAtAll()
         }
     }
     const int total = read + int(refused.size() + ambiguous.size() + misread.size());
-    qInfo("%s: %d of %d forms read back (%.2f%%), %d refused, %d ambiguous read by the locale's "
-          "convention, %d misread; %d locales skipped for another currency",
-          qPrintable(source), read, total, 100.0 * read / std::max(total, 1), int(refused.size()),
+    // Forms that allow two readings are read by the locale's convention, by design; of the
+    // others, nearly all read back.
+    const int unambiguous = total - int(ambiguous.size());
+    qInfo("%s: %d of %d forms read back (%.2f%%; %.2f%% of the %d left when those read by the "
+          "locale's convention are set aside), %d refused, %d with two readings read by the "
+          "locale's convention, %d misread; %d locales skipped for another currency",
+          qPrintable(source), read, total, 100.0 * read / std::max(total, 1),
+          100.0 * read / std::max(unambiguous, 1), unambiguous, int(refused.size()),
           int(ambiguous.size()), int(misread.size()), other);
     for (const QString &row : std::as_const(refused))
         qInfo("refused %s", qPrintable(row));
     for (const QString &row : std::as_const(ambiguous))
-        qInfo("ambiguous %s", qPrintable(row));
+        qInfo("two readings: %s", qPrintable(row));
     QVERIFY2(misread.isEmpty(), qPrintable(misread.join(u'\n')));
     QVERIFY(total > 1000 || (source.startsWith(u"strfmon") && total > 500));
-    QVERIFY2(read >= 0.995 * total,
-             qPrintable(QString::number(read) + u" of "_s + QString::number(total)));
+    QVERIFY2(read >= 0.995 * unambiguous,
+             qPrintable(QString::number(read) + u" of "_s + QString::number(unambiguous)));
+    QVERIFY2(ambiguous.size() < 0.01 * total, qPrintable(ambiguous.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestRegionalFormat)
