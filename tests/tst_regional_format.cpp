@@ -265,11 +265,11 @@ void TestRegionalFormat::refusesMalformedJapaneseNumerals_data()
     QTest::addColumn<QString>("text");
 
     const QString malformed[] = {
-        u"万"_s,      u"3万万"_s,    u"5千3万"_s,  u"億万"_s,     u"1.5.億"_s,
-        u"1万2億"_s,  u"3万12345"_s, u"1万0.5"_s,  u"1.5億3万"_s, u"〇千"_s,
-        u"一〇"_s,    u"十〇"_s,     u"二二"_s,    u"千千"_s,     u"百千"_s,
-        u"3万5千5"_s, u"1千2百"_s,   u"万円"_s,    u"1e3万"_s,    u"3万+-"_s,
-        u"円3万"_s,   u"3 万"_s,     u"3万 5千"_s, u"二十万万"_s, u"1万2.000"_s,
+        u"万"_s,       u"3万万"_s,   u"5千3万"_s,   u"億万"_s,    u"1.5.億"_s,  u"1万2億"_s,
+        u"3万12345"_s, u"1万0.5"_s,  u"1.5億3万"_s, u"〇千"_s,    u"一〇"_s,    u"十〇"_s,
+        u"二二"_s,     u"千千"_s,    u"百千"_s,     u"3万5千5"_s, u"1千2百"_s,  u"万円"_s,
+        u"1e3万"_s,    u"3万+-"_s,   u"円3万"_s,    u"3 万"_s,    u"3万 5千"_s, u"二十万万"_s,
+        u"1万2.000"_s, u"3万12千"_s,
     };
     for (const QString &text : malformed)
         QTest::addRow("\"%s\"", qPrintable(text)) << "ja_JP" << text;
