@@ -140,8 +140,8 @@ std::optional<DecimalNumber> readDigits(QStringView &rest, const NumberConventio
         return number;
     }
     const bool asGroups = grouped(count);
-    const bool asDecimal = count > 0 && mayBeDecimal(separators[count - 1], conventions)
-        && grouped(count - 1) && (count == 1 || separators[0] != separators[count - 1]);
+    const bool asDecimal = mayBeDecimal(separators[count - 1], conventions) && grouped(count - 1)
+        && (count == 1 || separators[0] != separators[count - 1]);
     if (!asGroups && !asDecimal)
         return std::nullopt;
     // Two readings and a separator that the locale does not write ("1.234" in France): refused.

@@ -40,5 +40,5 @@ Digit digitAt(QStringView text, qsizetype i);
 // counts only where a whole group follows it, and a decimal separator stands at most once,
 // after every group separator. Where both a grouped and a decimal reading fit ("1.234"), the
 // locale's own convention decides, and a separator the locale does not write is refused.
-// Nothing when no reading fits (rest is then unspecified).
+// Nothing when no reading fits; rest is then left as it was.
 std::optional<DecimalNumber> readDigits(QStringView &rest, const NumberConventions &conventions);

@@ -99,21 +99,6 @@ qsizetype countDigits(QStringView text, qsizetype *first, qsizetype *end)
     return count;
 }
 
-// The sizes of the lowest and the next digit groups, as the locale writes a long number.
-std::pair<int, int> groupSizes(const QLocale &locale)
-{
-    const QString group = locale.groupSeparator();
-    const QStringList groups = locale.toString(1234567890123LL).split(group);
-    if (group.isEmpty() || groups.size() < 3)
-        return { 3, 3 };
-    const auto digits = [](const QString &text) {
-        qsizetype first = 0;
-        qsizetype end = 0;
-        return int(countDigits(text, &first, &end));
-    };
-    return { digits(groups.back()), digits(groups[groups.size() - 2]) };
-}
-
 bool takeSign(QStringView &rest, bool &negative)
 {
     if (rest.isEmpty() || (rest.front() != u'-' && rest.front() != u'+'))
@@ -167,7 +152,8 @@ RegionalFormat::RegionalFormat(const QLocale &locale)
     m_conventions.group = singleChar(group, QChar());
     if (m_locale.currencySymbol(QLocale::CurrencyIsoCode) == u"CVE")
         m_conventions.cifrao = u'$';
-    std::tie(m_conventions.lowestGroup, m_conventions.higherGroups) = groupSizes(m_locale);
+    m_conventions.lowestGroup = m_wholeNumbers.lowestGroup();
+    m_conventions.higherGroups = m_wholeNumbers.higherGroups();
 }
 
 std::optional<double> RegionalFormat::toDouble(QStringView text) const

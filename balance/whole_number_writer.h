@@ -15,6 +15,9 @@ public:
     explicit WholeNumberWriter(const QLocale &locale);
 
     bool isUsable() const { return m_usable; }
+    // The sizes of the lowest digit group and of those above it (3 and 3, or 3 and 2 in India).
+    int lowestGroup() const { return m_lowest; }
+    int higherGroups() const { return m_higher; }
     void append(QString &out, std::uint64_t value) const;
 
 private:
