@@ -11,8 +11,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -134,8 +132,9 @@ void Form1::Form_Load()
 
 void Form1::Command1_Click()
 {
-    // Text an input method is still composing counts as typed.
-    QGuiApplication::inputMethod()->commit();
+    // Text an input method is still composing counts as typed, in the field it is typed in.
+    Text1->commitComposition();
+    Text2->commitComposition();
     const BalanceOutcome outcome
         = calculateBalance(Text1->text(), Text2->text(), m_settings.outcomeColors(), m_format);
     if (!outcome.proceeds)
