@@ -3,6 +3,7 @@
 
 #include "balance/balance_calculation.h"
 #include "settings/settings_store.h"
+#include "windows/accessibility.h"
 #include "windows/colour_settings.h"
 #include "windows/keyboard_rules.h"
 #include "windows/number_pad.h"
@@ -150,6 +151,8 @@ void Form1::Command1_Click()
     Windowing::setTextColor(Text3, outcome.resultColor);
     Text1->setText(outcome.incomeText);
     Text2->setText(outcome.expenseText);
+    // Heard wherever the focus is, as it is seen.
+    Accessibility::announce(Text3, outcome.resultText);
 }
 
 // Modeless; showing it while it is open only brings it forward.

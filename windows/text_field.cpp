@@ -2,6 +2,7 @@
 #include "windows/text_field.h"
 
 #include "balance/amount_field.h"
+#include "windows/accessibility.h"
 
 #include <algorithm>
 
@@ -38,8 +39,10 @@ TextField::TextField(Kind kind, QWidget *parent)
     , m_kind(kind)
 {
     setReadOnly(kind == Kind::Result);
-    if (kind == Kind::Result)
+    if (kind == Kind::Result) {
         setAttribute(Qt::WA_InputMethodEnabled, false); // keys go to no input method here
+        Accessibility::speakAsShown(this);
+    }
     if (kind == Kind::Amount)
         connect(this, &QLineEdit::textChanged, this, &TextField::applyLoneZeroRule);
 }
@@ -59,6 +62,14 @@ void TextField::keyPressEvent(QKeyEvent *event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// A read-only QLineEdit tells input methods that it takes their text.
+QVariant TextField::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnabled && m_kind == Kind::Result)
+        return false;
+    return QLineEdit::inputMethodQuery(query);
 }
 
 void TextField::inputMethodEvent(QInputMethodEvent *event)

@@ -20,6 +20,9 @@ public:
     // Commits the text an input method is composing here, if any, into this field.
     void commitComposition();
 
+    using QLineEdit::inputMethodQuery;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;

@@ -42,7 +42,7 @@ CONFIG
 descendants() {
     local stat pid ppid
     for stat in /proc/[0-9]*/stat; do
-        read -r pid _ _ ppid _ <"$stat" 2>/dev/null && [ "$ppid" = "$1" ] || continue
+        read -r pid _ _ ppid _ 2>/dev/null <"$stat" && [ "$ppid" = "$1" ] || continue
         descendants "$pid"
         echo "$pid"
     done
