@@ -4,9 +4,11 @@
 #   atspi_client.py text NAME               prints the text of the control named NAME
 #   atspi_client.py wait-text NAME TEXT S   waits up to S seconds until it is TEXT
 #   atspi_client.py wait-shown NAME S       waits up to S seconds until a menu item NAME shows
+#   atspi_client.py focused                 prints the name of the focused control
 #   atspi_client.py names                   prints role and name of every control
-#   atspi_client.py listen FILE             appends the events that carry speech to FILE,
-#                                           one line each: type, source name, text
+#   atspi_client.py listen FILE             appends the events that carry speech to FILE, one
+#                                           line each: type, detail, source's name, text (the
+#                                           source's role for showing and hiding)
 import sys
 import time
 
@@ -86,6 +88,17 @@ def wait_shown(name, seconds):
     return 1
 
 
+def focused():
+    app = program()
+    if app is None:
+        return 1
+    for node in walk(app):
+        if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+            print(node.get_name())
+            return 0
+    return 1
+
+
 def names():
     app = program()
     if app is None:
@@ -103,15 +116,17 @@ def listen(path):
         data = event.any_data if isinstance(event.any_data, str) else ""
         if event.type.startswith("object:property-change:accessible-name"):
             data = source
+        elif event.type.startswith("object:state-changed:showing") and event.source:
+            data = event.source.get_role_name()
         elif event.type.startswith("object:property-change:accessible-description"):
             data = event.source.get_description() if event.source else ""
-        out.write(f"{event.type}\t{source}\t{data}\n")
+        out.write(f"{event.type}\t{event.detail1}\t{source}\t{data}\n")
 
     listener = Atspi.EventListener.new(on_event)
     for kind in ("object:announcement", "object:text-changed", "object:property-change",
                  "object:state-changed:showing", "window:activate", "object:notification"):
         listener.register(kind)
-    out.write("listening\t\t\n")
+    out.write("listening\t0\t\t\n")
     Atspi.event_main()
 
 
@@ -125,6 +140,8 @@ if __name__ == "__main__":
         sys.exit(wait_text(sys.argv[2], sys.argv[3], sys.argv[4]))
     if command == "wait-shown":
         sys.exit(wait_shown(sys.argv[2], sys.argv[3]))
+    if command == "focused":
+        sys.exit(focused())
     if command == "names":
         sys.exit(names())
     if command == "listen":

@@ -90,7 +90,8 @@ expect_im() { # member text what
     echo "ok: $3"
 }
 
-atspi() { python3 "$here/atspi_client.py" "$@"; }
+# Debian's own Python, which has the AT-SPI bindings.
+atspi() { /usr/bin/python3 "$here/atspi_client.py" "$@"; }
 expect_text() { # control text what: waits until the control shows the text
     local seen
     seen=$(atspi wait-text "$1" "$2" 30) || fail "$3: $1 holds '$seen', expected '$2'"
