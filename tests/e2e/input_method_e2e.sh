@@ -74,9 +74,14 @@ until_true 30 ibus_address || fail "ibus-daemon did not start"
 dbus-monitor --address "$address" "interface='org.freedesktop.IBus.InputContext'" \
     >"$session_dir/im.log" 2>&1 &
 
-# The input context's traffic, one line per message: member, tab, its text (if any).
+# Older ibus sends a composition cut short once more, as a commit, when told to reset: it comes
+# before anything the input method does later, so what is checked after a later composition
+# shows whether that copy landed anywhere.
+# The input context's traffic, one line per message: member, tab, its text (if any). Newer ibus
+# sends UpdatePreeditTextWithMode where older sends UpdatePreeditText.
 im_events() {
     awk '/^(signal|method call)/ { if (m != "") print m "\t" t; m = $0; sub(/.*member=/, "", m)
+                                   sub(/WithMode$/, "", m)
                                    t = ""; got = 0; next }
          /^ *string "/ && !got { s = $0; sub(/^ *string "/, "", s); sub(/"$/, "", s)
                                  if (s != "IBusText") { t = s; got = 1 } }
@@ -151,7 +156,7 @@ xdotool type --delay 60 500
 expect_im UpdatePreeditText ５００ "500 composed in the income field"
 mark
 click_at "${expense[@]}"
-expect_im CommitText ５００ "the input method commits it as the focus moves"
+expect_im Reset "" "the input method lets go of the composition as the focus moves"
 mark
 xdotool type --delay 60 320
 expect_im UpdatePreeditText ３２０ "320 composed in the expense field"
@@ -170,7 +175,7 @@ xdotool type --delay 60 500
 expect_im UpdatePreeditText ５００ "500 composed after it"
 mark
 click_at "${income[@]}"
-expect_im CommitText ５００ "the click commits it"
+expect_im Reset "" "the click ends the composition"
 xdotool key End
 xdotool type --delay 60 7
 xdotool key Return
@@ -204,7 +209,7 @@ expect_im UpdatePreeditText ５００ "500 composing"
 mark
 click_at "${calculate[@]}"
 expect_text 結果 ￥180の黒字です。 "Calculate counts the composition"
-expect_im CommitText ５００ "the input method let go of it"
+expect_im Reset "" "the input method let go of it"
 expect_text 収入 ￥500 "and it did not arrive again"
 
 clear_income() {
