@@ -190,8 +190,7 @@ void Form1::version_Click()
 void Form1::closeEvent(QCloseEvent *event)
 {
     const QRect outer = Windowing::outerGeometryTwips(this);
-    m_settings.setPosition(Setting::top, float(outer.top()));
-    m_settings.setPosition(Setting::left, float(outer.left()));
+    m_settings.setPosition(float(outer.top()), float(outer.left()));
     event->accept();
     if (m_numberPad)
         m_numberPad->close();
