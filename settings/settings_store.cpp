@@ -146,7 +146,7 @@ SettingsFile SettingsStore::load() const
 bool SettingsStore::write(std::initializer_list<SettingValue> values)
 {
     const auto notSaved = [this](const QString &why) {
-        report(u"settings file %1 %2: not saved"_s.arg(m_filePath, why));
+        report(u"settings not saved to %1 (%2)"_s.arg(m_filePath, why));
         return false;
     };
     if (const RegularFile::Target target = RegularFile::resolve(m_filePath);
@@ -155,12 +155,12 @@ bool SettingsStore::write(std::initializer_list<SettingValue> values)
         return false;
     }
     if (!QDir().mkpath(QFileInfo(m_filePath).path()))
-        return notSaved(u"cannot have its folder made"_s);
+        return notSaved(u"its folder cannot be made"_s);
     QLockFile lock(m_filePath + u".lock"_s);
     if (!lockWithin(lock, kLockBudget))
         return notSaved(lock.error() == QLockFile::LockFailedError
-                            ? u"stayed locked by another instance"_s
-                            : u"cannot be locked"_s);
+                            ? u"another instance kept it locked for a second"_s
+                            : u"its lock cannot be made"_s);
 
     // The file as it is now, whoever wrote it last.
     const RegularFile::Target target = RegularFile::resolve(m_filePath);

@@ -166,7 +166,7 @@ void TestSettingsFaults::failedWriteKeepsTheFile_data()
     QTest::addColumn<QString>("why");
     QTest::newRow("short write, then no space") << Fault::ShortThenNoSpace << u"write: "_s;
     QTest::newRow("no space at the first write") << Fault::NoSpace << u"write: "_s;
-    QTest::newRow("write writes nothing") << Fault::NothingWritten << u"nothing written"_s;
+    QTest::newRow("write writes nothing") << Fault::NothingWritten << u"write: nothing written"_s;
     QTest::newRow("sync fails") << Fault::SyncFails << u"fsync: "_s;
     QTest::newRow("no space at close") << Fault::CloseFails << u"close: "_s;
 }
@@ -181,7 +181,9 @@ void TestSettingsFaults::failedWriteKeepsTheFile()
     RegularFile::setWriteCallsForTesting({ faultyWrite, faultySync, faultyClose });
 
     SettingsStore store(m_path);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(why + u".*: not saved"_s));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"^kestrum: settings not saved to .*Kestrum.conf \\("_s + why));
     QVERIFY(!store.setPosition(4500.0f, 6000.0f));
     QVERIFY(!store.setColor(Setting::zeroColor, 1));
     QCOMPARE(contentsOf(m_path), kSeed);
@@ -197,7 +199,7 @@ void TestSettingsFaults::fullDiskKeepsTheFile_data()
 {
     QTest::addColumn<int>("freePages");
     QTest::addColumn<QString>("why");
-    QTest::newRow("no room even for the lock") << 0 << u"cannot be locked"_s;
+    QTest::newRow("no room even for the lock") << 0 << u"its lock cannot be made"_s;
     QTest::newRow("room for the lock only") << 1 << u"write: "_s;
     QTest::newRow("room for half the file") << 2 << u"write: "_s;
 }
@@ -216,7 +218,9 @@ void TestSettingsFaults::fullDiskKeepsTheFile()
     fillDisk(folder(), freePages);
 
     SettingsStore store(m_path);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(why + u".*: not saved"_s));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"^kestrum: settings not saved to .*Kestrum.conf \\("_s + why));
     QVERIFY(!store.setPosition(4500.0f, 6000.0f));
     QVERIFY(!store.setColor(Setting::zeroColor, 1));
     QCOMPARE(contentsOf(m_path), seed);
@@ -329,8 +333,10 @@ void TestSettingsFaults::lockHeldByALiveInstanceMeansNotSaved()
     QVERIFY(other.tryLock(0));
 
     SettingsStore store(m_path);
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(u"stayed locked by another instance: not saved$"_s));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(
+            u"not saved to .* \\(another instance kept it locked for a second\\)$"_s));
     QElapsedTimer waited;
     waited.start();
     QVERIFY(!store.setPosition(4500.0f, 6000.0f));

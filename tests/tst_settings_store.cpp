@@ -249,7 +249,7 @@ void TestSettingsStore::unwritableFolderChangesNothing()
     writeFile(blocker, "not a folder");
     SettingsStore store(blocker + u"/Kestrum/Kestrum.conf"_s);
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(u"cannot have its folder made: not saved"_s));
+                         QRegularExpression(u"not saved to .*\\(its folder cannot be made\\)$"_s));
     QVERIFY(!store.setColor(Setting::surplusColor, 255));
     QVERIFY(!store.setPosition(30.0f, 30.0f));
     QCOMPARE(store.color(Setting::surplusColor), 0);

@@ -165,7 +165,7 @@ if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
     '
     status=$?
     expect_eq "$status" 0 "full disk: file byte for byte, nothing left beside it (status)"
-    expect_eq "$(lines_of full 'write: .*not saved')" 1 "one line on stderr says why"
+    expect_eq "$(lines_of full 'not saved to .* (write: ')" 1 "one line on stderr says why"
 else
     echo "skip: a private tmpfs needs root"
 fi
