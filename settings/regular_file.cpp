@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -39,20 +40,17 @@ QString kindOf(mode_t mode)
     return u"not a regular file"_s;
 }
 
-// The temporaries are "<target>.XXXXXX" with six letters or digits, as Qt's own atomic writes
-// name theirs, so leftovers from older versions of the program are recognised too.
+// The temporaries are "<file>.XXXXXX" with six letters or digits, as Qt's own atomic writes
+// name theirs, so leftovers from older versions of the program are recognised too. The file is
+// the target or one of its copies aside.
 constexpr int kTemporarySuffix = 6;
 constexpr char kSuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 bool isTemporaryName(const QString &name, const QString &targetName)
 {
-    if (name.size() != targetName.size() + 1 + kTemporarySuffix || !name.startsWith(targetName)
-        || name[targetName.size()] != u'.')
-        return false;
-    const QStringView suffix = QStringView(name).last(kTemporarySuffix);
-    return std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
-        return c.unicode() < 0x80 && std::strchr(kSuffixLetters, char(c.unicode()));
-    });
+    static const QRegularExpression pattern(u"^(\\.unreadable(-[0-9]+)?)?\\.[A-Za-z0-9]{6}$"_s);
+    return name.startsWith(targetName)
+        && pattern.match(QStringView(name).sliced(targetName.size())).hasMatch();
 }
 
 int createTemporary(const QByteArray &targetPath, QByteArray *name)

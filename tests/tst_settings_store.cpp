@@ -390,16 +390,22 @@ void TestSettingsStore::unreadableFileIsCopiedAsideOncePerContent()
 void TestSettingsStore::leftoverTemporariesAreRemoved()
 {
     const QDir folder(QFileInfo(m_path).path());
-    const QStringList names { u"Kestrum.conf.Ab12Cd"_s, u"Kestrum.conf.zzzzzz"_s,
-                              u"Kestrum.conf.Ab12C"_s,  u"Kestrum.conf.bak"_s,
-                              u"Kestrum.conf.Ab-2Cd"_s, u"Other.conf.Ab12Cd"_s };
+    const QStringList names { u"Kestrum.conf.Ab12Cd"_s,
+                              u"Kestrum.conf.zzzzzz"_s,
+                              u"Kestrum.conf.unreadable-2.x1Y2z3"_s,
+                              u"Kestrum.conf.unreadable"_s,
+                              u"Kestrum.conf.Ab12C"_s,
+                              u"Kestrum.conf.bak"_s,
+                              u"Kestrum.conf.Ab-2Cd"_s,
+                              u"Other.conf.Ab12Cd"_s };
     for (const QString &name : names)
         writeFile(folder.filePath(name), "left over");
     SettingsStore store(m_path);
     QVERIFY(store.setColor(Setting::zeroColor, 1));
     QCOMPARE(folder.entryList(QDir::Files),
              QStringList({ u"Kestrum.conf"_s, u"Kestrum.conf.Ab-2Cd"_s, u"Kestrum.conf.Ab12C"_s,
-                           u"Kestrum.conf.bak"_s, u"Other.conf.Ab12Cd"_s }));
+                           u"Kestrum.conf.bak"_s, u"Kestrum.conf.unreadable"_s,
+                           u"Other.conf.Ab12Cd"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
