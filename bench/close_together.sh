@@ -14,9 +14,9 @@ start_x11_session
 close_windows=$build/tests/close_windows
 [ -x "$close_windows" ] || fail "build the release tree first"
 
-# Starts n instances, lets them settle, closes all in one go; prints the ms until the last ended.
+# Starts n instances, closes all in one go; prints the ms until the last one ended.
 round() { # n
-    local pids=() windows=() pid window
+    local pids=() pid window windows=() start
     rm -rf "$XDG_CONFIG_HOME"
     for ((i = 0; i < $1; i++)); do
         "$program" >/dev/null 2>&1 &
@@ -29,8 +29,6 @@ round() { # n
         [ -n "$window" ] || fail "no window"
         pids+=("$pid") windows+=("$window")
     done
-    sleep 2 # a close request right after the window appears may go unnoticed (see settings_e2e.sh)
-    local start
     start=$(date +%s%N)
     "$close_windows" "${windows[@]}"
     for pid in "${pids[@]}"; do
@@ -53,3 +51,4 @@ ten_ms=$(median <<<"$ten")
 awk -v r="$rounds" -v one="$one_ms" -v ten="$ten_ms" 'BEGIN {
     printf "median of %d rounds: one instance closed alone %s ms, ten closed together %s ms (until the last ended), ratio %.2f\n", r, one, ten, ten / one }'
 echo "ten together, every round (ms): $ten"
+echo "one alone, every round (ms): $one"

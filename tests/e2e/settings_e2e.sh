@@ -28,27 +28,17 @@ start_instance() { # name
 }
 
 # Closes the windows in one go and waits for their processes to end; fails if one is still
-# there after the limit. Qt sometimes takes no notice of a close request that comes in the first
-# moments after a window is shown (a plain Qt window does the same), so a window that is still
-# there after half a second is asked again; resends counts those requests.
+# there after the limit.
 close_and_wait() { # what "pid..." window...
-    local what=$1 pids=($2) deadline=$((SECONDS + hang_limit)) next
+    local what=$1 pids=($2) deadline=$((SECONDS + hang_limit))
     shift 2
-    local windows=("$@")
-    resends=0
-    "$close_windows" "${windows[@]}"
-    next=$(($(date +%s%N) + 500000000))
-    for i in "${!pids[@]}"; do
-        while kill -0 "${pids[$i]}" 2>/dev/null; do
+    "$close_windows" "$@"
+    for p in "${pids[@]}"; do
+        while kill -0 "$p" 2>/dev/null; do
             ((SECONDS < deadline)) || fail "$what: still running after ${hang_limit} s"
-            if (($(date +%s%N) > next)); then
-                "$close_windows" "${windows[$i]}"
-                resends=$((resends + 1))
-                next=$(($(date +%s%N) + 500000000))
-            fi
             sleep 0.02
         done
-        wait "${pids[$i]}" || fail "$what: exit status $?"
+        wait "$p" || fail "$what: exit status $?"
     done
     echo "ok: $what"
 }
@@ -71,15 +61,14 @@ for i in $(seq 0 9); do
     xdotool windowmove "$window" $((40 + 50 * i)) $((30 + 40 * i))
     pids+=("$pid") windows+=("$window")
 done
-sleep 2
+sleep 1 # the moves done
 for w in "${windows[@]}"; do
     read -r fx fy < <(frame_position "$w")
     pairs+=("Tp=$((fy * 15)) Lf=$((fx * 15))")
 done
 started=$(date +%s%N)
 close_and_wait "ten instances closed together" "${pids[*]}" "${windows[@]}"
-echo "figure: ten instances ended $(( ($(date +%s%N) - started) / 1000000 )) ms after the close" \
-    "($resends requests sent again)"
+echo "figure: ten instances ended $(( ($(date +%s%N) - started) / 1000000 )) ms after the close"
 saved="$(grep -E '^Tp=' "$settings") $(grep -E '^Lf=' "$settings")"
 printf '%s\n' "${pairs[@]}" | grep -qxF -- "$saved" || fail "saved '$saved' is no instance's position"
 echo "ok: the saved position is one instance's pair ($saved)"
@@ -155,10 +144,8 @@ if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
         done
         [ -n "$window" ] || exit 4
         xdotool windowmove --sync "$window" 200 150 # a new position, so there is something to save
-        for _ in $(seq 30); do # asked again every half second, as close_and_wait does
-            "$close_windows" "$window"
-            timeout 0.5 tail --pid="$pid" -f /dev/null && break
-        done
+        "$close_windows" "$window"
+        for _ in $(seq 750); do kill -0 "$pid" 2>/dev/null && sleep 0.02; done
         kill -0 "$pid" 2>/dev/null && exit 5
         cmp -s "$settings" "$session_dir/full-before" || exit 6
         [ "$(ls "$folder" | tr "\n" " ")" = "Kestrum.conf filler " ] || exit 7
