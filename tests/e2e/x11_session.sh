@@ -18,7 +18,7 @@ export LC_ALL=C.UTF-8
 fail() {
     echo "FAIL: $*" >&2
     for log in "$session_dir"/*.log; do
-        [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+        [ -s "$log" ] && { echo "--- $log" >&2; tail -n 60 "$log" >&2; }
     done
     exit 1
 }
