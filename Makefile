@@ -3,18 +3,13 @@
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build bench clean
+.PHONY: run test bench clean
 
 run:
 	scripts/run
 
 test:
 	scripts/test
-
-build:
-	scripts/install-deps
-	cmake --preset release
-	cmake --build --preset release --parallel $(JOBS)
 
 bench:
 	scripts/install-deps --test
