@@ -379,8 +379,7 @@ void TestMainWindow::aboutMessage()
     control<QAction>("version")->trigger();
     QCOMPARE(answerer.shown().size(), 1);
     QCOMPARE(answerer.shown()[0].title, u"バージョン情報"_s);
-    QVERIFY(answerer.shown()[0].text.contains(u"ケストラム"));
-    QVERIFY(answerer.shown()[0].text.contains(u"2.4"));
+    QCOMPARE(answerer.shown()[0].text, u"ケストラム バージョン 2.4"_s);
     QCOMPARE(answerer.shown()[0].icon, int(QMessageBox::NoIcon));
 }
 

@@ -156,8 +156,11 @@ void Form1::Command1_Click()
 // Modeless; showing it while it is open only brings it forward.
 void Form1::sujinyu_Click()
 {
-    if (!m_numberPad)
-        m_numberPad = new Form4(this);
+    if (!m_numberPad) {
+        m_numberPad = new Form4(
+            { Text1, Text2, [this] { return Windowing::outerGeometryTwips(this); } }, this);
+        connect(m_numberPad, &Form4::calculateRequested, this, &Form1::Command1_Click);
+    }
     m_numberPad->show();
     m_numberPad->raise();
     m_numberPad->activateWindow();

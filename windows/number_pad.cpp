@@ -3,12 +3,13 @@
 
 #include "balance/amount_field.h"
 #include "windows/keyboard_rules.h"
-#include "windows/main_window.h"
 #include "windows/text_field.h"
 #include "windows/windowing.h"
 
 #include <QComboBox>
 #include <QPushButton>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -36,10 +37,10 @@ constexpr Key kKeys[10] = {
 
 } // namespace
 
-Form4::Form4(Form1 *form1)
-    : QWidget(form1,
+Form4::Form4(NumberPadHost host, QWidget *parent)
+    : QWidget(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_form1(form1)
+    , m_host(std::move(host))
 {
     setAttribute(Qt::WA_DeleteOnClose); // created when shown, destroyed when closed
     setObjectName(u"Form4"_s);
@@ -88,7 +89,7 @@ Form4::Form4(Form1 *form1)
 // is the main window's outer width at these sizes.
 void Form4::Form_Load()
 {
-    const QRect main = Windowing::outerGeometryTwips(m_form1);
+    const QRect main = m_host.outerGeometryTwips();
     const QRect own = Windowing::outerGeometryTwips(this);
     Windowing::setOuterLeft(this, main.left() + own.width() + kGapToMainWindow);
     Windowing::setOuterTop(this, main.top());
@@ -98,9 +99,9 @@ TextField *Form4::entryTarget() const
 {
     const QString entry = Combo1->currentText();
     if (entry == kIncomeEntry)
-        return m_form1->incomeField();
+        return m_host.income;
     if (entry == kExpenseEntry)
-        return m_form1->expenseField();
+        return m_host.expense;
     return nullptr;
 }
 
@@ -129,5 +130,5 @@ void Form4::Command3_Click()
 
 void Form4::Command7_Click()
 {
-    m_form1->Command1_Click();
+    emit calculateRequested();
 }
