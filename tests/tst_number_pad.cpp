@@ -6,6 +6,7 @@
 #include "windows/text_field.h"
 #include "windows/windowing.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -155,7 +156,10 @@ void TestNumberPad::controls_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips");
 
-    QTest::newRow("Combo1") << u"Combo1"_s << -1 << u""_s << QRect(480, 0, 1335, 300);
+    QTest::addColumn<QString>("accessibleName");
+
+    QTest::newRow("Combo1") << u"Combo1"_s << -1 << u""_s << QRect(480, 0, 1335, 300)
+                            << u"入力先"_s;
     const struct {
         int index;
         const char16_t *caption;
@@ -168,11 +172,14 @@ void TestNumberPad::controls_data()
     for (const auto &key : digits)
         QTest::addRow("Command1(%d)", key.index)
             << u"Command1"_s << key.index << QStringView(key.caption).toString()
-            << QRect(key.left, key.top, 375, 375);
-    QTest::newRow("Command5") << u"Command5"_s << -1 << u"AC"_s << QRect(1800, 480, 375, 375);
-    QTest::newRow("Command3") << u"Command3"_s << -1 << u"←"_s << QRect(1800, 840, 375, 375);
-    QTest::newRow("Command7") << u"Command7"_s << -1 << u"計算(&K)"_s
-                              << QRect(600, 1800, 1335, 375);
+            << QRect(key.left, key.top, 375, 375) << QStringView(key.caption).toString();
+    // Named by what they do: a screen reader would say the glyphs' names.
+    QTest::newRow("Command5") << u"Command5"_s << -1 << u"AC"_s << QRect(1800, 480, 375, 375)
+                              << u"入力欄を消去"_s;
+    QTest::newRow("Command3") << u"Command3"_s << -1 << u"←"_s << QRect(1800, 840, 375, 375)
+                              << u"1文字削除"_s;
+    QTest::newRow("Command7") << u"Command7"_s << -1 << u"計算(&K)"_s << QRect(600, 1800, 1335, 375)
+                              << u"計算"_s;
 }
 
 void TestNumberPad::controls()
@@ -188,13 +195,18 @@ void TestNumberPad::controls()
     }
     QVERIFY(control);
     QCOMPARE(Windowing::geometryTwips(control), twips);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    QTEST(accessible->text(QAccessible::Name), "accessibleName");
     if (auto *key = qobject_cast<QPushButton *>(control)) {
         QCOMPARE(key->text(), caption);
         const QString shown = QString(caption).remove(u'&');
         QVERIFY(key->fontMetrics().horizontalAdvance(shown) < key->width());
-        QCOMPARE(key->accessibleName(), QString(shown).remove(u"(K)"_s));
     } else {
-        QCOMPARE(control->accessibleName(), u"入力先"_s);
+        // The list keeps its name whatever is chosen; the choice is its value.
+        QCOMPARE(accessible->role(), QAccessible::ComboBox);
+        choose(u"支出の入力"_s);
+        QTEST(accessible->text(QAccessible::Name), "accessibleName");
+        QCOMPARE(accessible->text(QAccessible::Value), u"支出の入力"_s);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "windows/number_pad.h"
 
 #include "balance/amount_field.h"
+#include "windows/accessibility.h"
 #include "windows/keyboard_rules.h"
 #include "windows/text_field.h"
 #include "windows/windowing.h"
@@ -48,6 +49,7 @@ Form4::Form4(NumberPadHost host, QWidget *parent)
 
     using Windowing::placeControl;
     Combo1 = placeControl(new QComboBox(this), "Combo1", u"入力先"_s, { 480, 0, 1335, 300 });
+    Accessibility::keepName(Combo1);
     Combo1->addItems({ kIncomeEntry, kExpenseEntry });
     Combo1->setCurrentIndex(-1); // nothing chosen
 
@@ -60,9 +62,10 @@ Form4::Form4(NumberPadHost host, QWidget *parent)
         connect(key, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
         Command1[index] = key;
     }
-    Command5 = placeControl(new QPushButton(u"AC"_s, this), "Command5", u"AC"_s,
+    // Named by what they do: their glyphs say little when read aloud.
+    Command5 = placeControl(new QPushButton(u"AC"_s, this), "Command5", u"入力欄を消去"_s,
                             { 1800, 480, kKeySize, kKeySize });
-    Command3 = placeControl(new QPushButton(u"←"_s, this), "Command3", u"←"_s,
+    Command3 = placeControl(new QPushButton(u"←"_s, this), "Command3", u"1文字削除"_s,
                             { 1800, 840, kKeySize, kKeySize });
     Command7 = placeControl(new QPushButton(u"計算(&K)"_s, this), "Command7", u"計算"_s,
                             { 600, 1800, 1335, kKeySize });
