@@ -10,13 +10,6 @@ class RegionalFormat;
 
 enum class OutcomeKind { Surplus, Deficit, Zero };
 
-// The colours a result is shown in, read from the settings just before each calculation.
-struct OutcomeColors {
-    ColorValue surplus = 0;
-    ColorValue deficit = 0;
-    ColorValue zero = 0;
-};
-
 // What a calculation hands back. When it does not proceed, nothing else in it is meaningful and
 // the caller changes nothing.
 struct BalanceOutcome {
@@ -45,6 +38,7 @@ inline constexpr QStringView precisionWarningTitle = u"エラー";
 // Amounts at or above this draw the precision warning: a double holds about fifteen digits.
 inline constexpr double kPrecisionLimit = 1e15;
 
-// Decides surplus, deficit or zero from the two amount texts. Keeps no state between calls.
+// Decides surplus, deficit or zero from the two amount texts, each taken as its currency form
+// shows it; the precision warning tests the amount as read. Keeps no state between calls.
 BalanceOutcome calculateBalance(QStringView incomeText, QStringView expenseText,
                                 const OutcomeColors &colors, const RegionalFormat &format);

@@ -289,7 +289,7 @@ void TestMainWindow::unreadableAmountsChangeNothing()
     QCOMPARE(text3->text(), u"￥150の赤字です。"_s);
     QCOMPARE(Windowing::textColor(text3), 16576);
 
-    text1->setText(u"百"_s); // pasted
+    text1->setText(u"万"_s); // pasted: a myriad with no number before it
     text2->setText(u"1"_s);
     MessageBoxAnswerer answerer;
     form().Command1_Click();
