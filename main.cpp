@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral(KESTRUM_VERSION));
     QApplication::setWindowIcon(Windowing::programIcon());
-    QApplication::setFont(Windowing::uiFont());
+    Windowing::keepUiFont(&app);
     // The interface is Japanese whatever the locale: so are Qt's own dialogs and buttons.
     QTranslator qtTranslations;
     if (qtTranslations.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 class TestWindowing : public QObject {
@@ -15,6 +16,7 @@ private slots:
     void colorValues();
     void twipsAtNinetySixDpi();
     void textColorOfLabelsAndFields();
+    void userColourKeepsItsLightGround();
     void programIcon();
 };
 
@@ -54,6 +56,38 @@ void TestWindowing::textColorOfLabelsAndFields()
     Windowing::setTextColor(&label, 16576);
     QCOMPARE(Windowing::textColor(&label), 16576);
     QCOMPARE(label.palette().color(QPalette::Inactive, QPalette::WindowText), QColor(192, 64, 0));
+}
+
+// A dark theme arriving (at start or later) darkens the window, not the ground of a user's colour.
+void TestWindowing::userColourKeepsItsLightGround()
+{
+    QWidget window;
+    window.resize(240, 60);
+    QLabel label(QStringLiteral("結果が赤字のとき"), &window);
+    label.setGeometry(16, 8, 97, 17);
+    QLineEdit field(&window);
+    field.setGeometry(0, 32, 233, 18);
+    Windowing::setTextColor(&label, 16576);
+    Windowing::setTextColor(&field, 16576);
+
+    const QPalette light = QApplication::palette();
+    QPalette dark;
+    for (auto [role, color] : { std::pair { QPalette::Window, QColor(0x32, 0x32, 0x32) },
+                                { QPalette::Base, QColor(0x24, 0x24, 0x24) },
+                                { QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE) },
+                                { QPalette::Text, QColor(0xEE, 0xEE, 0xEE) } })
+        dark.setColor(role, color);
+    QApplication::setPalette(dark);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage shot = window.grab().toImage();
+    QApplication::setPalette(light);
+
+    QCOMPARE(shot.pixelColor(2, 2), QColor(0x32, 0x32, 0x32)); // the window follows the theme
+    QCOMPARE(shot.pixelColor(16 + 96, 8 + 1), QColor(255, 255, 255)); // the label's own ground
+    QCOMPARE(shot.pixelColor(200, 32 + 9), QColor(255, 255, 255)); // the field's own ground
+    QCOMPARE(label.palette().color(QPalette::WindowText), QColor(192, 64, 0));
+    QCOMPARE(field.palette().color(QPalette::Text), QColor(192, 64, 0));
 }
 
 void TestWindowing::programIcon()

@@ -105,6 +105,15 @@ void Form3::chooseColor(const Choice &choice)
     m_settings.setColor(choice.setting, chooser.Color);
 }
 
+// A fallback font without the IPA one can be wider than the boxes laid out for it; the window's
+// font is known only once it is shown.
+void Form3::showEvent(QShowEvent *event)
+{
+    for (QLabel *label : { Label1, Label5, Label2, Label3, Label4 })
+        Windowing::widenToCaption(label);
+    QDialog::showEvent(event);
+}
+
 // No window has a cancel button: Esc presses nothing here either.
 void Form3::keyPressEvent(QKeyEvent *event)
 {

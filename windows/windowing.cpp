@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
@@ -18,6 +19,7 @@ namespace Windowing {
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
+constexpr QColor kUserColorGround(255, 255, 255); // a light theme's text field
 
 std::function<void()> &beeper()
 {
@@ -105,6 +107,23 @@ QRect geometryTwips(const QWidget *control)
     const QRect pixels = control->geometry();
     return { toTwips(pixels.x(), control), toTwips(pixels.y(), control),
              toTwips(pixels.width(), control), toTwips(pixels.height(), control) };
+}
+
+void widenToCaption(QLabel *label)
+{
+    const QRect box = label->geometry();
+    const int needed = label->sizeHint().width();
+    if (needed <= box.width())
+        return;
+    const QWidget *parent = label->parentWidget();
+    int limit = parent->width();
+    for (const QWidget *sibling : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect other = sibling->geometry();
+        if (sibling != label && other.left() > box.right() && other.top() <= box.bottom()
+            && other.bottom() >= box.top())
+            limit = std::min(limit, other.left());
+    }
+    label->resize(std::max(box.width(), std::min(needed, limit - box.left())), box.height());
 }
 
 QRect outerGeometryTwips(const QWidget *window)
@@ -197,7 +216,12 @@ void setTextColor(QWidget *widget, ColorValue value)
     const QColor color = toQColor(value);
     palette.setColor(QPalette::WindowText, color); // labels
     palette.setColor(QPalette::Text, color); // text fields
+    // The user chose these colours against a light ground; a dark theme would put them on a dark
+    // one (black on dark grey). So the widget keeps a light ground of its own in every theme.
+    palette.setColor(QPalette::Window, kUserColorGround);
+    palette.setColor(QPalette::Base, kUserColorGround);
     widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
 ColorValue textColor(const QWidget *widget)
@@ -211,10 +235,42 @@ QFont uiFont()
     // Where neither is installed, fontconfig falls back to the system's Japanese font. The names
     // are not checked with QFontDatabase::hasFamily: under a Japanese locale it knows only the
     // localised ones ("IPA Pゴシック"), while matching accepts both.
-    QFont font = QApplication::font();
+    QFont font;
     font.setFamilies({ QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic") });
     font.setPointSize(9); // 12 px at 96 DPI: "収入" just fits its 25 px label
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    font.setStretch(QFont::Unstretched);
+    // Every property counts as set, so a theme's font (bold, say) cannot show through.
+    font.setResolveMask(QFont::AllPropertiesResolved);
     return font;
+}
+
+namespace {
+
+// Gives every window the UI font as its own font before it is first shown. A platform theme
+// (qt6ct, KDE's) replaces the application's font after start-up and gives menus and message
+// boxes class fonts of their own; a font a window holds itself stays, and its controls inherit it.
+class FontKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish && object->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(object);
+            if (widget->isWindow() && !widget->testAttribute(Qt::WA_SetFont))
+                widget->setFont(uiFont());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepUiFont(QApplication *application)
+{
+    QApplication::setFont(uiFont());
+    application->installEventFilter(new FontKeeper(application));
 }
 
 QIcon programIcon()
