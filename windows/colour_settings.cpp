@@ -2,6 +2,7 @@
 #include "windows/colour_settings.h"
 
 #include "settings/settings_store.h"
+#include "windows/window_caption.h"
 #include "windows/windowing.h"
 
 #include <QKeyEvent>
@@ -81,6 +82,7 @@ Form3::Form3(SettingsStore &settings, QWidget *parent)
     Command4->setFocus();
 
     setFixedSize(Windowing::toPixels(kClientWidth, this), Windowing::toPixels(kClientHeight, this));
+    WindowCaption::decorate(this);
     Form_Load();
 }
 

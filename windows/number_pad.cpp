@@ -5,6 +5,7 @@
 #include "windows/keyboard_rules.h"
 #include "windows/main_window.h"
 #include "windows/text_field.h"
+#include "windows/window_caption.h"
 #include "windows/windowing.h"
 
 #include <QComboBox>
@@ -81,6 +82,7 @@ Form4::Form4(Form1 *form1)
     new KeyboardRules(this, Command7);
 
     setFixedSize(Windowing::toPixels(kClientWidth, this), Windowing::toPixels(kClientHeight, this));
+    WindowCaption::decorate(this);
     Windowing::placeWindow(this, [this] { Form_Load(); });
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "windows/windowing.h"
 
+#include "windows/x11_position.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
@@ -128,7 +130,10 @@ void widenToCaption(QLabel *label)
 
 QRect outerGeometryTwips(const QWidget *window)
 {
-    const QRect pixels = window->frameGeometry();
+    QRect pixels = window->frameGeometry();
+    // Where a window manager moved the window without telling, the X server knows better.
+    if (const std::optional<QPoint> client = X11Position::clientPosition(window))
+        pixels.moveTopLeft(*client - (window->geometry().topLeft() - pixels.topLeft()));
     return { toTwips(pixels.x(), window), toTwips(pixels.y(), window),
              toTwips(pixels.width(), window), toTwips(pixels.height(), window) };
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Measures what a user sees in a rectangle of the X screen (or of a saved picture), for the
-// end-to-end tests: the ground, the ink drawn on it and their contrast by WCAG 2's formula.
-//   screen_probe X Y W H [FILE]
+// Measures what a user sees in a rectangle of the X screen, for the end-to-end tests: the ground,
+// the ink drawn on it and their contrast by WCAG 2's formula.
+//   screen_probe [--save FILE] [--against FILE] X Y W H
 // prints "ground=#rrggbb groundlum=L ink=#rrggbb ratio=R inkbox=LEFT,TOP,RIGHT,BOTTOM size=W,H",
 // the ink box relative to the rectangle ("none" without ink). The ground is the rectangle's
-// commonest colour, the ink its colour of highest contrast to it, and the ink box holds every pixel
-// that stands at 1.5:1 or more from the ground. With FILE, the rectangle is read from that picture;
-// without it, it is grabbed from the X display.
+// commonest colour, the ink its colour of highest contrast to it, and the ink box holds every
+// pixel that stands at 1.5:1 or more from the ground. --save keeps the whole screen as a picture;
+// --against FILE makes the ink box hold the pixels that differ from that earlier picture instead
+// (a window that appeared).
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -40,22 +41,30 @@ double contrast(QRgb a, QRgb b)
 
 int main(int argc, char *argv[])
 {
-    if (argc != 5 && argc != 6) {
-        std::fputs("usage: screen_probe X Y W H [FILE]\n", stderr);
+    QString save, against;
+    int arg = 1;
+    for (; arg + 1 < argc && argv[arg][0] == '-'; arg += 2) {
+        const QString option = QString::fromLocal8Bit(argv[arg]);
+        (option == QLatin1StringView("--save") ? save : against)
+            = QString::fromLocal8Bit(argv[arg + 1]);
+    }
+    if (argc - arg != 4) {
+        std::fputs("usage: screen_probe [--save FILE] [--against FILE] X Y W H\n", stderr);
         return 2;
     }
-    const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
-    const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
-    QImage image;
-    if (argc == 6) {
-        image = QImage(QString::fromLocal8Bit(argv[5])).copy(x, y, w, h);
-    } else {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        QGuiApplication app(argc, argv);
-        image = QGuiApplication::primaryScreen()->grabWindow(0, x, y, w, h).toImage();
-    }
-    image = image.convertToFormat(QImage::Format_RGB32);
-    if (image.width() != w || image.height() != h) {
+    const int x = std::atoi(argv[arg]), y = std::atoi(argv[arg + 1]);
+    const int w = std::atoi(argv[arg + 2]), h = std::atoi(argv[arg + 3]);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (!save.isEmpty())
+        screen.save(save);
+    const QImage image = screen.copy(x, y, w, h).convertToFormat(QImage::Format_RGB32);
+    QImage reference;
+    if (!against.isEmpty())
+        reference = QImage(against).copy(x, y, w, h).convertToFormat(QImage::Format_RGB32);
+    if (image.width() != w || image.height() != h
+        || (!against.isEmpty() && reference.size() != image.size())) {
         std::fputs("screen_probe: the rectangle is not on the picture\n", stderr);
         return 1;
     }
@@ -79,7 +88,10 @@ int main(int argc, char *argv[])
             const double ratio = contrast(pixel, ground);
             if (ratio > best)
                 best = ratio, ink = pixel;
-            if (ratio >= 1.5) {
+            const bool marked = reference.isNull()
+                ? ratio >= 1.5
+                : pixel != (reference.pixel(column, row) & 0xFFFFFF);
+            if (marked) {
                 left = std::min(left, column), right = std::max(right, column);
                 top = std::min(top, row), bottom = std::max(bottom, row);
             }
