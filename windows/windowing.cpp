@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 #include <cmath>
@@ -60,6 +61,28 @@ private:
     std::function<void()> m_place;
     QSize m_frame;
 };
+
+// Wayland tells a client nothing of where its windows are, and Qt reports them at 0,0 there: the
+// place the program last asked for is all it knows, and what it keeps.
+constexpr char kAskedPosition[] = "kestrumAskedPosition";
+
+bool positionsUnknown()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
+}
+
+QPoint framePosition(const QWidget *window)
+{
+    const QVariant asked = window->property(kAskedPosition);
+    return positionsUnknown() && asked.isValid() ? asked.toPoint() : window->pos();
+}
+
+void moveFrame(QWidget *window, QPoint position)
+{
+    window->move(position);
+    if (positionsUnknown())
+        window->setProperty(kAskedPosition, position);
+}
 
 QScreen *screenOf(const QWidget *widget)
 {
@@ -131,6 +154,7 @@ void widenToCaption(QLabel *label)
 QRect outerGeometryTwips(const QWidget *window)
 {
     QRect pixels = window->frameGeometry();
+    pixels.moveTopLeft(framePosition(window));
     // Where a window manager moved the window without telling, the X server knows better.
     if (const std::optional<QPoint> client = X11Position::clientPosition(window))
         pixels.moveTopLeft(*client - (window->geometry().topLeft() - pixels.topLeft()));
@@ -141,12 +165,12 @@ QRect outerGeometryTwips(const QWidget *window)
 // move() places a top-level window's frame, not its client area.
 void setOuterTop(QWidget *window, int twips)
 {
-    window->move(window->pos().x(), toPixels(twips, window));
+    moveFrame(window, QPoint(framePosition(window).x(), toPixels(twips, window)));
 }
 
 void setOuterLeft(QWidget *window, int twips)
 {
-    window->move(toPixels(twips, window), window->pos().y());
+    moveFrame(window, QPoint(toPixels(twips, window), framePosition(window).y()));
 }
 
 void placeWindow(QWidget *window, std::function<void()> place)

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Measures what a user sees in a rectangle of the X screen, for the end-to-end tests: the ground,
 // the ink drawn on it and their contrast by WCAG 2's formula.
-//   screen_probe [--save FILE] [--against FILE] X Y W H
+//   screen_probe [--save FILE] [--against FILE] [--windows] X Y W H
 // prints "ground=#rrggbb groundlum=L ink=#rrggbb ratio=R inkbox=LEFT,TOP,RIGHT,BOTTOM size=W,H",
 // the ink box relative to the rectangle ("none" without ink). The ground is the rectangle's
 // commonest colour, the ink its colour of highest contrast to it, and the ink box holds every
 // pixel that stands at 1.5:1 or more from the ground. --save keeps the whole screen as a picture;
 // --against FILE makes the ink box hold the pixels that differ from that earlier picture instead
-// (a window that appeared).
+// (a window that appeared). --windows prints instead, one per line, the boxes
+// "window=LEFT,TOP,RIGHT,BOTTOM" of the areas at least 20 px wide and high that differ from the
+// ground and touch each other (windows on an empty desktop).
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -16,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -37,19 +40,59 @@ double contrast(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// Boxes of the 4-connected areas that differ from the ground.
+void printWindows(const QImage &image, QRgb ground)
+{
+    const int w = image.width(), h = image.height();
+    std::vector<bool> seen(size_t(w) * h, false);
+    const auto differs = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) != ground; };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (seen[size_t(y) * w + x] || !differs(x, y))
+                continue;
+            int left = x, right = x, top = y, bottom = y;
+            std::vector<QPoint> stack { QPoint(x, y) };
+            seen[size_t(y) * w + x] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                left = std::min(left, p.x()), right = std::max(right, p.x());
+                top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+                for (const QPoint n :
+                     { p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1) }) {
+                    if (n.x() < 0 || n.y() < 0 || n.x() >= w || n.y() >= h)
+                        continue;
+                    const size_t index = size_t(n.y()) * w + n.x();
+                    if (!seen[index] && differs(n.x(), n.y())) {
+                        seen[index] = true;
+                        stack.push_back(n);
+                    }
+                }
+            }
+            if (right - left >= 19 && bottom - top >= 19)
+                std::printf("window=%d,%d,%d,%d\n", left, top, right, bottom);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QString save, against;
+    bool windows = false;
     int arg = 1;
-    for (; arg + 1 < argc && argv[arg][0] == '-'; arg += 2) {
-        const QString option = QString::fromLocal8Bit(argv[arg]);
-        (option == QLatin1StringView("--save") ? save : against)
-            = QString::fromLocal8Bit(argv[arg + 1]);
+    while (arg < argc && argv[arg][0] == '-') {
+        const QString option = QString::fromLocal8Bit(argv[arg++]);
+        if (option == QLatin1StringView("--windows"))
+            windows = true;
+        else if (arg < argc)
+            (option == QLatin1StringView("--save") ? save : against)
+                = QString::fromLocal8Bit(argv[arg++]);
     }
     if (argc - arg != 4) {
-        std::fputs("usage: screen_probe [--save FILE] [--against FILE] X Y W H\n", stderr);
+        std::fputs("usage: screen_probe [--save FILE] [--against FILE] [--windows] X Y W H\n",
+                   stderr);
         return 2;
     }
     const int x = std::atoi(argv[arg]), y = std::atoi(argv[arg + 1]);
@@ -96,6 +139,10 @@ int main(int argc, char *argv[])
                 top = std::min(top, row), bottom = std::max(bottom, row);
             }
         }
+    }
+    if (windows) {
+        printWindows(image, ground);
+        return 0;
     }
     std::printf("ground=#%06x groundlum=%.3f ink=#%06x ratio=%.2f ", unsigned(ground),
                 luminance(ground), unsigned(ink), best);
