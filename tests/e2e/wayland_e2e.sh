@@ -49,6 +49,16 @@ wclick() { # x y
     park
 }
 wkey() { DISPLAY=$outer_display xdotool key --delay 30 "$@"; sleep 0.2; }
+snapshot() { "$probe" --save "$1" 0 0 1 1 >/dev/null || fail "the screen could not be read"; }
+# The box of what changed on the screen since the picture: "left top right bottom" or "none".
+changed_since() { # picture
+    local line box
+    line=$("$probe" --against "$1" 0 0 1012 756) || fail "the screen could not be read"
+    box=${line##*inkbox=}
+    box=${box%% *}
+    tr , ' ' <<<"$box"
+}
+
 # The windows on weston's (black, empty) desktop, one "left top right bottom" a line. The output's
 # last pixels, under the resting pointer, are left out.
 windows_now() {
@@ -165,6 +175,54 @@ run_native() {
     kill "$program_pid"
     wait "$program_pid" 2>/dev/null
     echo "ok: mode native"
+}
+
+# The client area of an X window of XWayland: x y width height on the screen. weston's X window
+# manager keeps X's root coordinates equal to the compositor's.
+xw_client() { DISPLAY=$xwayland_display client_geometry "$1"; }
+
+run_xwayland() {
+    rm -f "$settings"
+    park
+    env DISPLAY="$xwayland_display" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM= "$program" \
+        >"$session_dir/program.log" 2>&1 &
+    program_pid=$!
+    local window
+    window=$(DISPLAY=$xwayland_display wait_for_window '^ケストラム$') \
+        || fail "the main window did not appear under XWayland"
+    wait_for_windows 1 >/dev/null || fail "the main window did not show on weston"
+    local x y w h
+    read -r x y w h < <(xw_client "$window")
+    echo "   main window's client area at $x,$y (${w}x$h)"
+
+    # Dragged by weston's title bar, by 150, 90: weston moves the X window and tells Qt nothing.
+    DISPLAY=$outer_display xdotool mousemove 1200 900 sleep 0.05 mousemove "$((x + 60))" "$((y - 12))" \
+        sleep 0.1 mousedown 1 sleep 0.1
+    for _ in $(seq 10); do DISPLAY=$outer_display xdotool mousemove_relative -- 15 9 sleep 0.03; done
+    DISPLAY=$outer_display xdotool sleep 0.1 mouseup 1 sleep 0.2
+    park
+    local nx ny
+    read -r nx ny _ _ < <(xw_client "$window")
+    expect_eq "$((nx - x)),$((ny - y))" "150,90" "the window dragged by 150,90 px"
+
+    # The menu 操作 drops at its place in the bar: what changes lies under the caption clicked.
+    snapshot "$session_dir/before-menu.png"
+    wclick "$((nx + 20))" "$((ny + 10))"
+    local l t r b
+    read -r l t r b < <(changed_since "$session_dir/before-menu.png")
+    echo "   menu 操作 changed $l,$t-$r,$b"
+    expect_eq "$(( l >= nx - 2 && l <= nx + 12 && t >= ny - 2 && t <= ny + 24 ))" 1 \
+        "the menu drops at its caption in the bar ($l,$t for the bar at $nx,$ny)"
+    wkey Escape
+    sleep 0.2
+
+    # Ctrl+E saves where the window is now: its frame's corner, as Qt counts the frame.
+    local fx fy
+    read -r fx fy < <(DISPLAY=$xwayland_display frame_position "$window")
+    wkey ctrl+e
+    expect_exit "Ctrl+E under XWayland"
+    expect_eq "$(saved_position)" "Lf=$((fx * 15)) Tp=$((fy * 15)) " "the dragged position saved"
+    echo "ok: mode xwayland"
 }
 
 for mode in "${modes[@]}"; do
