@@ -6,11 +6,14 @@
 #   title is cut; closing saves the position the program knows (Wayland tells a client none).
 #   XWayland: menus and lists drop at their place after the window was dragged, and the position
 #   saved is where the window was dragged to.
-#   wayland_e2e.sh PROGRAM SCREEN_PROBE [native|xwayland...]
+#   XWayland under GNOME's mutter (headless: no input devices and no picture of the screen, so
+#   geometry from the X server): the number pad stands against the main window, and a moved
+#   window's position is saved.
+#   wayland_e2e.sh PROGRAM SCREEN_PROBE [native|xwayland|mutter...]
 set -uo pipefail
 program=$1 probe=$2
 shift 2
-modes=("${@:-native xwayland}")
+modes=("${@:-native xwayland mutter}")
 read -r -a modes <<<"${modes[*]}"
 . "$(dirname "$0")/x11_session.sh"
 settings=$XDG_CONFIG_HOME/Kestrum/Kestrum.conf
@@ -225,10 +228,64 @@ run_xwayland() {
     echo "ok: mode xwayland"
 }
 
+# A frame's outer corner as the window manager counts it (_NET_FRAME_EXTENTS): "x y".
+frame_corner() { # window
+    local cx cy extents left top
+    read -r cx cy _ _ < <(client_geometry "$1")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+    IFS=, read -r left _ top _ <<<"$extents"
+    echo "$((cx - ${left:-0})) $((cy - ${top:-0}))"
+}
+
+run_mutter() {
+    rm -f "$settings"
+    local socket=kestrum-mutter-$$
+    dbus-run-session -- mutter --headless --virtual-monitor 1024x768 --wayland \
+        --wayland-display="$socket" >"$session_dir/mutter.log" 2>&1 &
+    local mutter_pid=$!
+    for _ in $(seq 200); do
+        grep -q 'Using public X11 display' "$session_dir/mutter.log" && break
+        sleep 0.05
+    done
+    local display
+    display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$session_dir/mutter.log")
+    [ -n "$display" ] || fail "mutter did not start with XWayland"
+    (
+        export DISPLAY=$display WAYLAND_DISPLAY=$socket
+        XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+        export XAUTHORITY
+        env QT_QPA_PLATFORM= "$program" >"$session_dir/program.log" 2>&1 &
+        program_pid=$!
+        window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear under mutter"
+        activate "$window"
+        xdotool key ctrl+s
+        pad=$(wait_for_window '^数字入力盤$') || fail "Ctrl+S showed no number pad under mutter"
+        sleep 0.3
+        read -r mx my < <(frame_corner "$window")
+        read -r _ _ mw _ < <(client_geometry "$window")
+        read -r px py < <(frame_corner "$pad")
+        main_right=$((mx + mw)) # mutter's frames have no side borders
+        expect_eq "$(( px - main_right <= 3 && main_right - px <= 3 ))" 1 \
+            "mutter: the pad against the main window's right edge ($px vs $main_right)"
+        expect_eq "$py" "$my" "mutter: the pad's top aligned with the main window's"
+        xdotool windowmove "$window" 120 140
+        sleep 0.3
+        read -r mx my < <(frame_corner "$window")
+        activate "$window"
+        xdotool key ctrl+e
+        expect_exit "Ctrl+E under mutter"
+        expect_eq "$(saved_position)" "Lf=$((mx * 15)) Tp=$((my * 15)) " "mutter: the moved position saved"
+    ) || { kill "$mutter_pid"; wait "$mutter_pid" 2>/dev/null; exit 1; }
+    kill "$mutter_pid"
+    wait "$mutter_pid" 2>/dev/null
+    echo "ok: mode mutter"
+}
+
 for mode in "${modes[@]}"; do
     case $mode in
     native) run_native ;;
     xwayland) run_xwayland ;;
+    mutter) run_mutter ;;
     *) fail "no mode $mode" ;;
     esac
 done
