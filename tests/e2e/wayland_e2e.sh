@@ -237,6 +237,18 @@ frame_corner() { # window
     echo "$((cx - ${left:-0})) $((cy - ${top:-0}))"
 }
 
+# The program's own window of that name: mutter 48 names its frame windows after their clients.
+wait_for_own_window() { # name
+    for _ in $(seq 400); do
+        local id
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"kestrum"' && { echo "$id"; return 0; }
+        done
+        sleep 0.05
+    done
+    return 1
+}
+
 run_mutter() {
     rm -f "$settings"
     local socket=kestrum-mutter-$$
@@ -256,10 +268,11 @@ run_mutter() {
         export XAUTHORITY
         env QT_QPA_PLATFORM= "$program" >"$session_dir/program.log" 2>&1 &
         program_pid=$!
-        window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear under mutter"
-        activate "$window"
+        window=$(wait_for_own_window '^ケストラム$') || fail "the main window did not appear under mutter"
+        # mutter gives a new window the focus; newer ones refuse xdotool's activation request.
+        sleep 0.3
         xdotool key ctrl+s
-        pad=$(wait_for_window '^数字入力盤$') || fail "Ctrl+S showed no number pad under mutter"
+        pad=$(wait_for_own_window '^数字入力盤$') || fail "Ctrl+S showed no number pad under mutter"
         sleep 0.3
         read -r mx my < <(frame_corner "$window")
         read -r _ _ mw _ < <(client_geometry "$window")
@@ -271,7 +284,7 @@ run_mutter() {
         xdotool windowmove "$window" 120 140
         sleep 0.3
         read -r mx my < <(frame_corner "$window")
-        activate "$window"
+        xdotool windowfocus "$window" 2>/dev/null
         xdotool key ctrl+e
         expect_exit "Ctrl+E under mutter"
         expect_eq "$(saved_position)" "Lf=$((mx * 15)) Tp=$((my * 15)) " "mutter: the moved position saved"
