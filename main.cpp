@@ -44,8 +44,11 @@ int main(int argc, char *argv[])
     X11Position::watch(&app);
     // Where the compositor draws no title bars, Qt's own would offer a maximise button that ends
     // the program on a fixed-size window: the windows draw their own.
-    if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland")))
-        WindowCaption::setWanted(!compositorDecoratesWindows());
+    if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"))
+        && !compositorDecoratesWindows()) {
+        WindowCaption::setWanted(true);
+        WindowCaption::decorateDialogs(&app);
+    }
     // The interface is Japanese whatever the locale: so are Qt's own dialogs and buttons.
     QTranslator qtTranslations;
     if (qtTranslations.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+class QApplication;
+class QLabel;
 class QMouseEvent;
 class QPaintEvent;
 
@@ -17,15 +19,23 @@ public:
     static void setWanted(bool wanted);
     static bool wanted();
 
-    // Where wanted, puts a caption above a fixed-size window's contents: the window grows by the
-    // caption's height and its contents move down by as much. Call it once, after setFixedSize
-    // and before the window is first shown.
+    // Where wanted, puts a caption above a window's contents, which move down by its height; a
+    // fixed-size window grows by as much. Call it once, after setFixedSize and before the window
+    // is first shown.
     static void decorate(QWidget *window);
 
+    // Gives Qt's own dialogs (message boxes, the colour chooser) the caption too. Turning a
+    // maximised window straight back does not help: the compositor's maximised configure is
+    // already on its way, and answering it at the fixed size is the protocol error.
+    static void decorateDialogs(QApplication *application);
+
 protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     explicit WindowCaption(QWidget *window);
+
+    QLabel *m_title;
 };

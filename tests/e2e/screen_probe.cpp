@@ -9,13 +9,14 @@
 // --against FILE makes the ink box hold the pixels that differ from that earlier picture instead
 // (a window that appeared). --windows prints instead, one per line, the boxes
 // "window=LEFT,TOP,RIGHT,BOTTOM" of the areas at least 20 px wide and high that differ from the
-// ground and touch each other (windows on an empty desktop).
+// ground and touch each other, leaving out those inside another (windows on an empty desktop).
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -45,6 +46,7 @@ void printWindows(const QImage &image, QRgb ground)
 {
     const int w = image.width(), h = image.height();
     std::vector<bool> seen(size_t(w) * h, false);
+    std::vector<QRect> boxes;
     const auto differs = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) != ground; };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -70,8 +72,16 @@ void printWindows(const QImage &image, QRgb ground)
                 }
             }
             if (right - left >= 19 && bottom - top >= 19)
-                std::printf("window=%d,%d,%d,%d\n", left, top, right, bottom);
+                boxes.emplace_back(QPoint(left, top), QPoint(right, bottom));
         }
+    }
+    // Dark outlines inside a window (an icon's) enclose areas of their own.
+    for (const QRect &box : boxes) {
+        const bool inside = std::any_of(boxes.cbegin(), boxes.cend(), [&](const QRect &other) {
+            return other != box && other.contains(box);
+        });
+        if (!inside)
+            std::printf("window=%d,%d,%d,%d\n", box.left(), box.top(), box.right(), box.bottom());
     }
 }
 

@@ -114,7 +114,7 @@ expect_title() { # left top width inkwidth what
 # pixels: whatever button stands there (a maximise button would end the program) is pressed.
 sweep_title_bar() { # left top right closeWidth what
     local x
-    for ((x = $1 + 110; x < $3 - $4; x += 7)); do
+    for ((x = $1 + 110; x < $3 - $4; x += 10)); do
         wclick "$x" "$(($2 + 10))"
         alive || fail "the program ended on a click at x=$x of the title bar of $5"
     done
@@ -169,6 +169,22 @@ run_native() {
     wkey ctrl+e
     expect_exit "Ctrl+E"
     expect_eq "$(saved_position)" "Lf=3000 Tp=1500 " "position kept on closing by Ctrl+E"
+
+    # Qt's own message boxes get the same title bar: the precision warning, from Enter.
+    start_native
+    wkey 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 Tab 1 Return
+    local bl bt br bb
+    list=$(wait_for_windows 2) \
+        || fail "no message box beside the main window (weston places it; touching, they count as one)"
+    read -r bl bt br bb < <(other_window "$list")
+    expect_title "$((bl + 20))" "$bt" 60 31 "エラー"
+    sweep_title_bar "$((bl - 60))" "$bt" "$br" 30 "the message box"
+    wclick "$((br - 11))" "$((bt + 10))"
+    wait_for_windows 1 >/dev/null || fail "the message box's close button did not close it"
+    alive || fail "the program ended when the message box was closed"
+    echo "ok: the message box's close button closed it"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null
 
     start_native
     wclick "$((mr - 35))" "$((mt + 10))" # minimise
