@@ -17,6 +17,9 @@ private slots:
     void twipsAtNinetySixDpi();
     void textColorOfLabelsAndFields();
     void userColourKeepsItsLightGround();
+    void windowsKeepTheUiFontWhenAThemeReplacesTheApplicationFont();
+    void aCaptionTooWideForItsBoxGetsTheRoomToItsRight_data();
+    void aCaptionTooWideForItsBoxGetsTheRoomToItsRight();
     void programIcon();
 };
 
@@ -88,6 +91,59 @@ void TestWindowing::userColourKeepsItsLightGround()
     QCOMPARE(shot.pixelColor(200, 32 + 9), QColor(255, 255, 255)); // the field's own ground
     QCOMPARE(label.palette().color(QPalette::WindowText), QColor(192, 64, 0));
     QCOMPARE(field.palette().color(QPalette::Text), QColor(192, 64, 0));
+}
+
+// qt6ct sets the application font after the program has set its own.
+void TestWindowing::windowsKeepTheUiFontWhenAThemeReplacesTheApplicationFont()
+{
+    const QFont before = QApplication::font();
+    Windowing::keepUiFont(qApp);
+    QWidget window;
+    QLabel label(QStringLiteral("収入"), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold));
+    const QFont shown = label.font();
+    QApplication::setFont(before);
+    QCOMPARE(shown.families(), QStringList({ "IPAPGothic", "IPAGothic" }));
+    QCOMPARE(shown.pointSize(), 9);
+    QCOMPARE(shown.weight(), QFont::Normal);
+}
+
+void TestWindowing::aCaptionTooWideForItsBoxGetsTheRoomToItsRight_data()
+{
+    QTest::addColumn<int>("captionWidth");
+    QTest::addColumn<int>("siblingLeft");
+    QTest::addColumn<int>("expectedWidth");
+    // The box is 40 px wide at x=10, in a window 240 px wide.
+    QTest::newRow("fits: stays as laid out") << 30 << 200 << 40;
+    QTest::newRow("too wide: grows to its width") << 70 << 200 << 70;
+    QTest::newRow("too wide: stops at the next control") << 100 << 90 << 80;
+    QTest::newRow("too wide: stops at the window's edge") << 300 << 500 << 230;
+}
+
+void TestWindowing::aCaptionTooWideForItsBoxGetsTheRoomToItsRight()
+{
+    QFETCH(int, captionWidth);
+    QFETCH(int, siblingLeft);
+    QFETCH(int, expectedWidth);
+    // A caption of a known width, whatever fonts are installed.
+    struct Caption : QLabel {
+        int width = 0;
+        QSize sizeHint() const override { return { width, 17 }; }
+    };
+    QWidget window;
+    window.resize(240, 60);
+    Caption label;
+    label.setParent(&window);
+    label.width = captionWidth;
+    label.setGeometry(10, 10, 40, 17);
+    QWidget sibling(&window);
+    sibling.setGeometry(siblingLeft, 5, 20, 25);
+    QWidget below(&window); // not on the label's row: no limit
+    below.setGeometry(60, 40, 20, 15);
+    Windowing::widenToCaption(&label);
+    QCOMPARE(label.geometry(), QRect(10, 10, expectedWidth, 17));
 }
 
 void TestWindowing::programIcon()
