@@ -103,7 +103,9 @@ void TestWindowing::windowsKeepTheUiFontWhenAThemeReplacesTheApplicationFont()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold));
+    QCoreApplication::processEvents();
     const QFont shown = label.font();
+    QCOMPARE(QLabel().font().pointSize(), 12); // the replacement took effect
     QApplication::setFont(before);
     QCOMPARE(shown.families(), QStringList({ "IPAPGothic", "IPAGothic" }));
     QCOMPARE(shown.pointSize(), 9);
