@@ -5,6 +5,20 @@
 
 #include <cmath>
 
+namespace {
+
+// The value an amount's currency form shows. Whole numbers that a double holds exactly are
+// written exactly; any other value is read back from its form, which rounds it.
+double shownValue(double value, const QString &form, const RegionalFormat &format)
+{
+    constexpr double exactIntegers = 9007199254740992.0; // 2^53
+    if (std::abs(value) < exactIntegers && value == std::trunc(value))
+        return value;
+    return format.toDouble(form).value_or(value);
+}
+
+} // namespace
+
 BalanceOutcome calculateBalance(QStringView incomeText, QStringView expenseText,
                                 const OutcomeColors &colors, const RegionalFormat &format)
 {
@@ -20,7 +34,12 @@ BalanceOutcome calculateBalance(QStringView incomeText, QStringView expenseText,
     outcome.incomeWarning = *income >= kPrecisionLimit;
     outcome.expenseWarning = *expense >= kPrecisionLimit;
 
-    const double difference = *income - *expense;
+    // Each amount counts as its currency form shows it, rounded as the form rounds, so that the
+    // sentence agrees with the rewritten fields and calculating again gives the same sentence.
+    outcome.incomeText = format.currency(*income);
+    outcome.expenseText = format.currency(*expense);
+    const double difference = shownValue(*income, outcome.incomeText, format)
+        - shownValue(*expense, outcome.expenseText, format);
     const bool finite = std::isfinite(difference);
     if (difference > 0) {
         outcome.kind = OutcomeKind::Surplus;
@@ -38,8 +57,5 @@ BalanceOutcome calculateBalance(QStringView incomeText, QStringView expenseText,
         outcome.resultText = BalanceText::zero.toString();
         outcome.resultColor = colors.zero;
     }
-
-    outcome.incomeText = format.currency(*income);
-    outcome.expenseText = format.currency(*expense);
     return outcome;
 }

@@ -45,6 +45,7 @@ inline constexpr QStringView precisionWarningTitle = u"エラー";
 // Amounts at or above this draw the precision warning: a double holds about fifteen digits.
 inline constexpr double kPrecisionLimit = 1e15;
 
-// Decides surplus, deficit or zero from the two amount texts. Keeps no state between calls.
+// Decides surplus, deficit or zero from the two amount texts, each taken as its currency form
+// shows it; the precision warning tests the amount as read. Keeps no state between calls.
 BalanceOutcome calculateBalance(QStringView incomeText, QStringView expenseText,
                                 const OutcomeColors &colors, const RegionalFormat &format);

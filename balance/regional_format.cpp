@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "balance/regional_format.h"
 
+#include "balance/currency_symbols.h"
+#include "balance/japanese_numerals.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -10,26 +13,36 @@
 
 namespace {
 
+// Marks that real currency forms carry around a number; they change no order within it.
 bool isBidiMark(char16_t c)
 {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069);
+    return c == 0x061C || c == 0x200E || c == 0x200F;
+}
+
+// Overrides, embeddings and isolates reorder what is shown: "\u202E321\u202C" shows as 123.
+bool isBidiControl(char16_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // Brings the many ways of writing one character to a single form: full-width ASCII as a Japanese
 // input method enters it, the no-break and thin spaces and the apostrophes used for grouping,
 // the true minus sign. Bidirectional marks carry no meaning in a number and are dropped.
-template<typename Output>
-void fold(QStringView text, Output &out)
+// Writes at most text.size() characters to out; returns how many, or -1 for a bidirectional
+// control.
+qsizetype fold(QStringView text, QChar *out)
 {
+    QChar *const start = out;
     for (QChar ch : text) {
         char16_t c = ch.unicode();
         if (c < 0x80) {
-            out.append(ch);
+            *out++ = ch;
             continue;
         }
         if (isBidiMark(c))
             continue;
+        if (isBidiControl(c))
+            return -1;
         if (c >= 0xFF01 && c <= 0xFF5E) {
             c -= 0xFEE0;
         } else {
@@ -39,7 +52,11 @@ void fold(QStringView text, Output &out)
             case 0x2007:
             case 0x2009:
             case 0x202F: c = u' '; break;
-            case 0x2019: c = u'\''; break;
+            case 0x2018:
+            case 0x2019:
+            case 0x02BC:
+            case 0x00B4:
+            case 0x02B9: c = u'\''; break;
             case 0x2212: c = u'-'; break;
             case 0xFFE5: c = 0x00A5; break; // ￥ -> ¥
             case 0xFFE0: c = 0x00A2; break; // ￠ -> ¢
@@ -48,42 +65,21 @@ void fold(QStringView text, Output &out)
             default: break;
             }
         }
-        out.append(QChar(c));
+        *out++ = QChar(c);
     }
+    return out - start;
 }
 
 QString folded(QStringView text)
 {
-    QString out;
-    fold(text, out);
+    QString out(text.size(), Qt::Uninitialized);
+    out.truncate(std::max<qsizetype>(0, fold(text, out.data())));
     return out.trimmed();
 }
 
 QChar singleChar(const QString &text, QChar fallback)
 {
     return text.size() == 1 ? text.front() : fallback;
-}
-
-// A decimal digit of any script at position i (ASCII, full-width after folding, the locale's
-// own such as Arabic-Indic, or one outside the BMP): its value and its length in UTF-16 units.
-struct Digit {
-    int value = -1;
-    qsizetype length = 0;
-};
-Digit digitAt(QStringView text, qsizetype i)
-{
-    if (i >= text.size())
-        return {};
-    const char16_t c = text[i].unicode();
-    if (unsigned(c) - u'0' < 10u)
-        return { c - u'0', 1 };
-    if (c < 0x80)
-        return {};
-    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-        const char32_t code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
-        return QChar::isDigit(code) ? Digit { QChar::digitValue(code), 2 } : Digit {};
-    }
-    return QChar::isDigit(c) ? Digit { QChar::digitValue(c), 1 } : Digit {};
 }
 
 qsizetype countDigits(QStringView text, qsizetype *first, qsizetype *end)
@@ -119,42 +115,10 @@ constexpr double kExactIntegers = 9007199254740992.0; // 2^53
 
 } // namespace
 
-struct RegionalFormat::Number {
-    std::string mantissa; // ASCII: the integer digits, then '.' and the fraction digits if any
-    size_t integerDigits = 0;
-    long long exponent = 0;
-
-    std::optional<double> value(bool negative) const
-    {
-        std::string withExponent;
-        std::string_view plain = mantissa;
-        if (exponent != 0) {
-            withExponent = mantissa + 'e' + std::to_string(exponent);
-            plain = withExponent;
-        }
-        double result = 0;
-        const char *end = plain.data() + plain.size();
-        const auto [ptr, ec] = std::from_chars(plain.data(), end, result);
-        if (ec == std::errc::result_out_of_range) {
-            // Out of range is either too large (refused) or so small that it rounds to zero.
-            const auto first = static_cast<long long>(mantissa.find_first_not_of("0."));
-            const long long leading = first < static_cast<long long>(integerDigits)
-                ? static_cast<long long>(integerDigits) - first - 1
-                : static_cast<long long>(integerDigits) - first; // skip the '.' before it
-            if (leading + exponent < 0)
-                return negative ? -0.0 : 0.0;
-            return std::nullopt;
-        }
-        if (ec != std::errc() || ptr != end || !std::isfinite(result))
-            return std::nullopt;
-        // Rounding to nearest is symmetric, so negating afterwards is exact.
-        return negative ? -result : result;
-    }
-};
-
 RegionalFormat::RegionalFormat(const QLocale &locale)
     : m_locale(locale.language() == QLocale::C ? QLocale(QLocale::Japanese, QLocale::Japan)
                                                : locale)
+    , m_wholeNumbers(m_locale)
 {
     // QLocale writes the amount between a prefix and a suffix that hold the symbol and the sign;
     // learn them, and the currency's decimals, from its forms of 1 and -1.
@@ -171,122 +135,99 @@ RegionalFormat::RegionalFormat(const QLocale &locale)
     m_zeroAmount = m_locale.toString(0.0, 'f', m_decimals);
     m_zeroFraction = m_zeroAmount.sliced(m_locale.toString(0LL).size());
 
-    // QLocale writes the ISO code where a locale has no symbol; other formatters may write it too.
-    const QString symbol = folded(m_locale.currencySymbol(QLocale::CurrencySymbol));
-    const QString isoCode = m_locale.currencySymbol(QLocale::CurrencyIsoCode);
-    for (const QString &name : { symbol, isoCode }) {
-        if (!name.isEmpty() && !m_symbols.contains(name))
-            m_symbols << name;
-    }
-    const bool yen = isoCode == u"JPY" || symbol == u"¥";
-    if (yen) {
-        // Japanese text writes the yen as ¥ or ￥ (folded to ¥), or as \, which Japanese keyboards
-        // type for the yen key and Japanese fonts draw as ¥; or as 円 after the amount.
-        for (const QString &variant : { QStringLiteral("¥"), QStringLiteral("\\") }) {
-            if (!m_symbols.contains(variant))
-                m_symbols << variant;
-        }
-    }
-    m_suffixSymbols = m_symbols;
-    if (yen)
-        m_suffixSymbols << QStringLiteral("円");
+    const CurrencySymbols symbols
+        = currencySymbols(folded(m_locale.currencySymbol(QLocale::CurrencySymbol)),
+                          m_locale.currencySymbol(QLocale::CurrencyIsoCode));
+    m_symbols = symbols.prefixes;
+    m_suffixSymbols = symbols.suffixes;
 
     m_exponents = { QStringLiteral("E"), QStringLiteral("e") };
     const QString exponential = folded(m_locale.exponential());
     if (!exponential.isEmpty() && !m_exponents.contains(exponential))
         m_exponents << exponential;
 
-    m_decimal = singleChar(folded(m_locale.decimalPoint()), u'.');
-    QString group;
-    fold(m_locale.groupSeparator(), group); // not trimmed: the separator may be a space
-    m_group = singleChar(group, QChar());
+    m_conventions.decimal = singleChar(folded(m_locale.decimalPoint()), u'.');
+    QString group = m_locale.groupSeparator(); // not trimmed: the separator may be a space
+    group.truncate(std::max<qsizetype>(0, fold(group, group.data())));
+    m_conventions.group = singleChar(group, QChar());
+    if (m_locale.currencySymbol(QLocale::CurrencyIsoCode) == u"CVE")
+        m_conventions.cifrao = u'$';
+    m_conventions.lowestGroup = m_wholeNumbers.lowestGroup();
+    m_conventions.higherGroups = m_wholeNumbers.higherGroups();
 }
 
 std::optional<double> RegionalFormat::toDouble(QStringView text) const
 {
-    QVarLengthArray<QChar, 64> buffer;
-    fold(text, buffer);
-    QStringView rest = QStringView(buffer.constData(), buffer.size()).trimmed();
+    QVarLengthArray<QChar, 64> buffer(text.size());
+    const qsizetype length = fold(text, buffer.data());
+    if (length < 0)
+        return std::nullopt;
+    QStringView rest = QStringView(buffer.constData(), length).trimmed();
 
-    // Signs and symbols may stand on either side of the number, each at most once; parentheses
-    // around the whole text are the accounting form of a negative amount.
+    // A sign and a symbol may stand on either side of the number, each at most once, in either
+    // order ("-¥5", "¥-5", "5- CHF"); parentheses are the accounting form of a negative amount and
+    // may leave the symbol outside ("(180,00) EUR").
     bool negative = false;
     bool signSeen = false;
     bool symbolSeen = false;
-    if (rest.size() >= 2 && rest.front() == u'(' && rest.back() == u')') {
-        negative = signSeen = true;
-        rest = rest.sliced(1, rest.size() - 2);
-    }
+    bool opened = false;
+    bool closed = false;
     const auto takeAffix = [&](bool suffix) {
-        for (;;) {
-            if (!rest.isEmpty() && rest.front().isSpace())
+        while (!rest.isEmpty()) {
+            const QChar c = rest.front();
+            if (c.isSpace()) {
                 rest = rest.sliced(1);
-            else if (!signSeen && takeSign(rest, negative))
+            } else if (!signSeen
+                       && (suffix ? opened && !closed && c == u')' : !opened && c == u'(')) {
+                opened = true;
+                closed = suffix;
+                rest = rest.sliced(1);
+            } else if (!signSeen && !opened && takeSign(rest, negative)) {
                 signSeen = true;
-            else if (!symbolSeen && takeSymbol(rest, suffix))
+            } else if (!symbolSeen && takeSymbol(rest, suffix)) {
                 symbolSeen = true;
-            else
+            } else {
                 return;
+            }
         }
     };
 
     takeAffix(false);
-    const std::optional<Number> number = takeNumber(rest);
+    const std::optional<DecimalNumber> number = takeNumber(rest);
     if (!number)
         return std::nullopt;
     takeAffix(true);
-    if (!rest.isEmpty())
+    if (!rest.isEmpty() || opened != closed)
         return std::nullopt;
-    return number->value(negative);
+    return number->value(negative || opened);
 }
 
-std::optional<RegionalFormat::Number> RegionalFormat::takeNumber(QStringView &rest) const
+std::optional<DecimalNumber> RegionalFormat::takeNumber(QStringView &rest) const
 {
-    Number number;
-    qsizetype i = 0;
-    // Grouping is accepted between two digits of the integer part, wherever it stands.
-    for (;;) {
-        if (const Digit digit = digitAt(rest, i); digit.value >= 0) {
-            number.mantissa += char('0' + digit.value);
-            i += digit.length;
-        } else if (i < rest.size() && rest[i] == m_group && !number.mantissa.empty()
-                   && digitAt(rest, i + 1).value >= 0) {
-            ++i;
-        } else {
-            break;
-        }
-    }
-    number.integerDigits = number.mantissa.size();
-    if (i < rest.size() && rest[i] == m_decimal) {
-        ++i;
-        Digit digit;
-        while ((digit = digitAt(rest, i)).value >= 0) {
-            if (number.mantissa.size() == number.integerDigits)
-                number.mantissa += '.';
-            number.mantissa += char('0' + digit.value);
-            i += digit.length;
-        }
-    }
-    if (number.mantissa.empty())
+    QStringView after = rest;
+    std::optional<DecimalNumber> number = readDigits(after, m_conventions);
+    if (!after.isEmpty() && isJapaneseNumeral(after.front()))
+        return readJapaneseNumeral(rest, m_conventions);
+    if (!number)
         return std::nullopt;
 
     for (const QString &exponential : m_exponents) {
-        if (!rest.sliced(i).startsWith(exponential))
+        if (!after.startsWith(exponential))
             continue;
-        qsizetype j = i + exponential.size();
-        const bool negativeExponent = j < rest.size() && rest[j] == u'-';
-        if (j < rest.size() && (rest[j] == u'-' || rest[j] == u'+'))
+        qsizetype j = exponential.size();
+        const bool negativeExponent = j < after.size() && after[j] == u'-';
+        if (j < after.size() && (after[j] == u'-' || after[j] == u'+'))
             ++j;
-        if (digitAt(rest, j).value < 0)
+        if (digitAt(after, j).value < 0)
             break; // not an exponent; what is left makes the caller refuse the text
         long long exponent = 0;
-        for (Digit digit; (digit = digitAt(rest, j)).value >= 0; j += digit.length)
+        for (Digit digit; (digit = digitAt(after, j)).value >= 0; j += digit.length)
             exponent = std::min(exponent * 10 + digit.value, kExponentCap);
-        number.exponent = negativeExponent ? -exponent : exponent;
-        i = j;
+        number->exponent = negativeExponent ? -exponent : exponent;
+        after = after.sliced(j);
         break;
     }
-    rest = rest.sliced(i);
+    rest = after;
     return number;
 }
 
@@ -306,18 +247,31 @@ bool RegionalFormat::takeSymbol(QStringView &rest, bool suffix) const
 QString RegionalFormat::currency(double value) const
 {
     Q_ASSERT(std::isfinite(value));
-    const QString amount = amountText(std::abs(value));
+    const double magnitude = std::abs(value);
+    QString text;
+    // Typed amounts are whole numbers: written directly, with no rounding and no sign for zero.
+    if (m_wholeNumbers.isUsable() && magnitude < kExactIntegers
+        && magnitude == std::trunc(magnitude)) {
+        const Affixes &affixes = value < 0 ? m_negative : m_positive;
+        // Room for the result sentence's suffix too, which the calculation appends.
+        text.reserve(affixes.prefix.size() + 40 + m_zeroFraction.size() + affixes.suffix.size()
+                     + 8);
+        text.append(affixes.prefix);
+        m_wholeNumbers.append(text, static_cast<std::uint64_t>(magnitude));
+        text.append(m_zeroFraction).append(affixes.suffix);
+        return text;
+    }
+    const QString amount = amountText(magnitude);
     // A small negative amount that rounds to zero must not read as a negative zero.
     const Affixes &affixes = value < 0 && amount != m_zeroAmount ? m_negative : m_positive;
-    QString text;
-    text.reserve(affixes.prefix.size() + amount.size() + affixes.suffix.size());
+    text.reserve(affixes.prefix.size() + amount.size() + affixes.suffix.size() + 8);
     text.append(affixes.prefix).append(amount).append(affixes.suffix);
     return text;
 }
 
 QString RegionalFormat::amountText(double magnitude) const
 {
-    // Typed amounts are whole numbers; QLocale writes those faster as integers, to the same text.
+    // QLocale writes whole numbers faster as integers, to the same text.
     if (magnitude < kExactIntegers && magnitude == std::trunc(magnitude))
         return m_locale.toString(static_cast<qlonglong>(magnitude)) + m_zeroFraction;
     return m_locale.toString(magnitude, 'f', m_decimals);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "balance/digit_reading.h"
+#include "balance/whole_number_writer.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -20,6 +23,10 @@ public:
     bool isNumeric(QStringView text) const { return toDouble(text).has_value(); }
 
     // The correctly rounded value of a text that reads as a number, finite; nothing otherwise.
+    // Besides the locale's own forms it reads those other programs write for it (see
+    // readDigits() for the separators), and amounts written with Japanese numerals. A text
+    // holding a bidirectional override, embedding or isolate is refused: it would show digits
+    // in another order than they are read.
     std::optional<double> toDouble(QStringView text) const;
 
     // The currency form of a finite value, as QLocale::toCurrencyString writes it (symbol and its
@@ -27,15 +34,13 @@ public:
     // rounds to zero never shows a sign.
     QString currency(double value) const;
 
-    const QLocale &locale() const { return m_locale; }
-
 private:
-    struct Number;
-    std::optional<Number> takeNumber(QStringView &rest) const;
+    std::optional<DecimalNumber> takeNumber(QStringView &rest) const;
     bool takeSymbol(QStringView &rest, bool suffix) const;
     QString amountText(double magnitude) const;
 
     QLocale m_locale;
+    WholeNumberWriter m_wholeNumbers;
 
     // Writing: what stands around the amount, learnt from QLocale's own currency forms.
     struct Affixes {
@@ -52,6 +57,5 @@ private:
     QStringList m_symbols;
     QStringList m_suffixSymbols;
     QStringList m_exponents;
-    QChar m_decimal;
-    QChar m_group;
+    NumberConventions m_conventions;
 };

@@ -45,8 +45,8 @@ void floor(benchmark::State &state)
 void calculate(benchmark::State &state, const char *locale, Amounts amounts, bool currencyForm)
 {
     const RegionalFormat format { QLocale(locale) };
-    QString income = QString::fromLatin1(amounts.income);
-    QString expense = QString::fromLatin1(amounts.expense);
+    QString income = QString::fromUtf8(amounts.income);
+    QString expense = QString::fromUtf8(amounts.expense);
     if (currencyForm) {
         income = format.currency(income.toDouble());
         expense = format.currency(expense.toDouble());
@@ -97,6 +97,12 @@ int main(int argc, char **argv)
                                              currencyForm);
             }
         }
+    }
+    // Amounts written the Japanese way, as an input method converts them.
+    for (const Amounts &amounts : { Amounts { "myriad", "3万5千円", "1万2,000円" },
+                                    Amounts { "kanji", "五千円", "一万二千三百四十五" } }) {
+        const std::string name = std::string("calculate/ja_JP/") + amounts.kind;
+        benchmark::RegisterBenchmark(name.c_str(), calculate, "ja_JP", amounts, false);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

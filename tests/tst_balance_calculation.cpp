@@ -67,6 +67,25 @@ void TestBalanceCalculation::outcomes_data()
     QTest::newRow("euros") << "de_DE" << u"1,5"_s << u"2"_s << OutcomeKind::Deficit
                            << u"0,50\u00a0€の赤字です。"_s << kColors.deficit << u"1,50\u00a0€"_s
                            << u"2,00\u00a0€"_s;
+    QTest::newRow("myriads") << "ja_JP" << u"3万5千円"_s << u"1.5万"_s << OutcomeKind::Surplus
+                             << u"￥20,000の黒字です。"_s << kColors.surplus << u"￥35,000"_s
+                             << u"￥15,000"_s;
+    QTest::newRow("kanji numerals")
+        << "ja_JP" << u"五千円"_s << u"一万二千三百四十五"_s << OutcomeKind::Deficit
+        << u"￥7,345の赤字です。"_s << kColors.deficit << u"￥5,000"_s << u"￥12,345"_s;
+    QTest::newRow("fractions of a yen count as shown")
+        << "ja_JP" << u"2.5"_s << u"0.4"_s << OutcomeKind::Surplus << u"￥3の黒字です。"_s
+        << kColors.surplus << u"￥3"_s << u"￥0"_s;
+    QTest::newRow("fractions that show as equal")
+        << "ja_JP" << u"0.4"_s << u"0.3"_s << OutcomeKind::Zero << u"差し引き\\0です。"_s
+        << kColors.zero << u"￥0"_s << u"￥0"_s;
+    QTest::newRow("cents rounded as shown")
+        << "en_US" << u"2.675"_s << u"0.125"_s << OutcomeKind::Surplus << u"$2.54の黒字です。"_s
+        << kColors.surplus << u"$2.67"_s << u"$0.13"_s;
+    QTest::newRow("just below the limit shows it")
+        << "ja_JP" << u"999999999999999.9"_s << u"0"_s << OutcomeKind::Surplus
+        << u"￥1,000,000,000,000,000の黒字です。"_s << kColors.surplus
+        << u"￥1,000,000,000,000,000"_s << u"￥0"_s;
 }
 
 void TestBalanceCalculation::outcomes()
@@ -91,7 +110,9 @@ void TestBalanceCalculation::unreadableAmountStopsSilently_data()
     QTest::newRow("empty income") << u""_s << u"100"_s;
     QTest::newRow("empty expense") << u"100"_s << u""_s;
     QTest::newRow("both empty") << u""_s << u""_s;
-    QTest::newRow("kanji pasted") << u"百"_s << u"100"_s;
+    QTest::newRow("myriad alone") << u"万"_s << u"100"_s;
+    QTest::newRow("myriads out of order") << u"100"_s << u"5千3万"_s;
+    QTest::newRow("right-to-left override") << u"\u202e321\u202c"_s << u"100"_s;
     QTest::newRow("currency form with a digit appended") << u"100"_s << u"￥1,2345円9"_s;
 }
 
@@ -119,6 +140,9 @@ void TestBalanceCalculation::precisionWarnings_data()
     QTest::newRow("both") << u"2E15"_s << u"1000000000000000"_s << true << true;
     QTest::newRow("negative of any size") << u"-1E300"_s << u"-5E15"_s << false << false;
     QTest::newRow("just below the limit") << u"999999999999999.9"_s << u"0"_s << false << false;
+    QTest::newRow("myriads at the limit")
+        << u"1000兆"_s << u"999兆9999億9999万9999"_s << true << false;
+    QTest::newRow("kanji at the limit") << u"0"_s << u"千兆"_s << false << true;
 }
 
 void TestBalanceCalculation::precisionWarnings()
@@ -137,13 +161,15 @@ void TestBalanceCalculation::calculatingTwiceGivesTheSameResult_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("income");
     QTest::addColumn<QString>("expense");
-    // Amounts at the currency's precision: the rewritten fields show each amount rounded to it,
-    // so a pasted fraction of a yen is calculated unrounded the first time only.
     QTest::newRow("yen surplus") << "ja_JP" << u"1234567"_s << u"7"_s;
     QTest::newRow("yen negatives") << "ja_JP" << u"-5"_s << u"-12"_s;
     QTest::newRow("dollar cents") << "en_US" << u"0.25"_s << u"1000"_s;
     QTest::newRow("francs") << "de_CH" << u"1234.5"_s << u"-99"_s;
     QTest::newRow("Egyptian pounds") << "ar_EG" << u"٣٠٠"_s << u"12"_s;
+    QTest::newRow("fractions of a yen") << "ja_JP" << u"2.5"_s << u"0.4"_s;
+    QTest::newRow("fractions of a yen that show as equal") << "ja_JP" << u"0.4"_s << u"0.3"_s;
+    QTest::newRow("fractions of a cent") << "en_US" << u"1.005"_s << u"0.015"_s;
+    QTest::newRow("myriads") << "ja_JP" << u"1億2,345万"_s << u"三千"_s;
 }
 
 void TestBalanceCalculation::calculatingTwiceGivesTheSameResult()

@@ -5,6 +5,7 @@
 #include "windows/main_window.h"
 #include "windows/windowing.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -40,7 +41,8 @@ private:
     void withColorSettings(const std::function<void(Form3 *)> &check);
     // Clicks a choose button and answers the colour chooser: accept with a colour, or cancel.
     void choose(Form3 *window, const char *button, std::optional<QColor> choice,
-                QString *title = nullptr, QColor *initial = nullptr);
+                QString *title = nullptr, QColor *initial = nullptr,
+                QString *spokenTitle = nullptr);
 
     Form1 *form() const { return &m_main.form(); }
     SettingsStore &store() { return m_main.store(); }
@@ -70,7 +72,7 @@ void TestColorSettings::withColorSettings(const std::function<void(Form3 *)> &ch
 }
 
 void TestColorSettings::choose(Form3 *window, const char *button, std::optional<QColor> choice,
-                                QString *title, QColor *initial)
+                               QString *title, QColor *initial, QString *spokenTitle)
 {
     withModalDialog([&] { window->findChild<QPushButton *>(QLatin1StringView(button))->click(); },
                     [&](QWidget *dialog) {
@@ -81,6 +83,9 @@ void TestColorSettings::choose(Form3 *window, const char *button, std::optional<
                             *title = chooser->windowTitle();
                         if (initial)
                             *initial = chooser->currentColor();
+                        if (spokenTitle)
+                            *spokenTitle = QAccessible::queryAccessibleInterface(chooser)->text(
+                                QAccessible::Name);
                         if (choice) {
                             chooser->setCurrentColor(*choice);
                             chooser->accept();
@@ -118,10 +123,11 @@ void TestColorSettings::controls_data()
     QTest::newRow("Label3") << u"結果が赤字のとき"_s << QRect(240, 1320, 1455, 255)
                             << u"結果が赤字のとき"_s;
     QTest::newRow("Command2") << u"設定"_s << QRect(2400, 1320, 735, 375) << u"赤字の色の設定"_s;
+    // The screen draws the backslash as a yen sign: screen readers say a yen sign.
     QTest::newRow("Label4") << u"結果が差し引き\\0のとき"_s << QRect(240, 1800, 1935, 255)
-                            << u"結果が差し引き\\0のとき"_s;
+                            << u"結果が差し引き¥0のとき"_s;
     QTest::newRow("Command3") << u"設定"_s << QRect(2400, 1800, 735, 375)
-                              << u"差し引き\\0の色の設定"_s;
+                              << u"差し引き¥0の色の設定"_s;
     QTest::newRow("Command4") << u"OK(&O)"_s << QRect(1200, 2280, 1215, 375) << u"OK"_s;
 }
 
@@ -133,7 +139,8 @@ void TestColorSettings::controls()
     QWidget *control = window.findChild<QWidget *>(QLatin1StringView(QTest::currentDataTag()));
     QVERIFY(control);
     QCOMPARE(Windowing::geometryTwips(control), twips);
-    QTEST(control->accessibleName(), "accessibleName");
+    QTEST(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name),
+          "accessibleName");
     const auto *label = qobject_cast<QLabel *>(control);
     QCOMPARE(label ? label->text() : qobject_cast<QPushButton *>(control)->text(), caption);
     // Every caption fits; the longest label only in the proportional IPA P Gothic.
@@ -191,12 +198,14 @@ void TestColorSettings::confirmedChoiceIsStoredAtOnce_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QColor>("initial");
+    QTest::addColumn<QString>("spokenTitle");
     QTest::newRow("surplus") << u"Command1"_s << u"Label2"_s << u"KColor"_s << u"黒字の色の設定"_s
-                             << QColor(0, 0, 0);
+                             << QColor(0, 0, 0) << u"黒字の色の設定"_s;
     QTest::newRow("deficit") << u"Command2"_s << u"Label3"_s << u"AColor"_s << u"赤字の色の設定"_s
-                             << QColor(192, 64, 0);
+                             << QColor(192, 64, 0) << u"赤字の色の設定"_s;
     QTest::newRow("zero") << u"Command3"_s << u"Label4"_s << u"SColor"_s
-                          << u"差し引き\\0の色の設定"_s << QColor(0, 0, 255);
+                          << u"差し引き\\0の色の設定"_s << QColor(0, 0, 255)
+                          << u"差し引き¥0の色の設定"_s;
 }
 
 void TestColorSettings::confirmedChoiceIsStoredAtOnce()
@@ -208,8 +217,10 @@ void TestColorSettings::confirmedChoiceIsStoredAtOnce()
     withColorSettings([&](Form3 *window) {
         QString title;
         QColor initial;
-        choose(window, qPrintable(button), chosen, &title, &initial);
+        QString spokenTitle;
+        choose(window, qPrintable(button), chosen, &title, &initial, &spokenTitle);
         QTEST(title, "title");
+        QTEST(spokenTitle, "spokenTitle");
         QTEST(initial, "initial");
         QCOMPARE(Windowing::textColor(window->findChild<QLabel *>(label)), 0x1E140A);
         QCOMPARE(store().read(key, {}), u"1971210"_s);

@@ -145,6 +145,7 @@ void TestHelpViewer::searchFindsTopicsByJapaneseWords_data()
     QTest::newRow("beep") << u"ビープ音"_s << QStringList { u"数字入力盤"_s };
     QTest::newRow("precision") << u"15桁"_s << QStringList { u"精度の警告"_s };
     QTest::newRow("settings file") << u"Kestrum.conf"_s << QStringList { u"ウィンドウの位置"_s };
+    QTest::newRow("input method") << u"fcitx5-frontend-qt6"_s << QStringList { u"金額の入力"_s };
     QTest::newRow("nothing") << u"存在しない語句"_s << QStringList {};
 }
 

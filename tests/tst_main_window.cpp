@@ -5,6 +5,7 @@
 #include "windows/text_field.h"
 #include "windows/windowing.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,17 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+void sendComposition(QWidget *field, const QString &preedit, const QString &commit = {})
+{
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit);
+    QApplication::sendEvent(field, &event);
+}
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -39,6 +51,14 @@ private slots:
     void unreadableAmountsChangeNothing();
     void colorsAreReadForEachCalculation();
     void keyFilterOnTypedKeys();
+    void editingKeysAreNeverFiltered_data();
+    void editingKeysAreNeverFiltered();
+    void compositionArrivesOnceWhereTyped_data();
+    void compositionArrivesOnceWhereTyped();
+    void compositionCountsInTheCalculation();
+    void resultTakesNoInputMethodText();
+    void resultIsHeardAsShown();
+    void everyCalculationIsAnnounced();
     void loneZeroRule();
     void mouseSelectsAllAndClears();
     void resultIsReadOnlyAndSelectable();
@@ -269,7 +289,7 @@ void TestMainWindow::unreadableAmountsChangeNothing()
     QCOMPARE(text3->text(), u"￥150の赤字です。"_s);
     QCOMPARE(Windowing::textColor(text3), 16576);
 
-    text1->setText(u"百"_s); // pasted
+    text1->setText(u"万"_s); // pasted: a myriad with no number before it
     text2->setText(u"1"_s);
     MessageBoxAnswerer answerer;
     form().Command1_Click();
@@ -316,6 +336,167 @@ void TestMainWindow::keyFilterOnTypedKeys()
     commit.setCommitString(u"-5"_s);
     QApplication::sendEvent(text1, &commit);
     QCOMPARE(text1->text(), u"-523４"_s);
+}
+
+// As X11 delivers them: with the control character they stand for as their text.
+void TestMainWindow::editingKeysAreNeverFiltered_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << u"\x7f"_s << 0 << u"23"_s;
+    QTest::newRow("KP_Delete") << int(Qt::Key_Delete) << int(Qt::KeypadModifier) << u"\x7f"_s << 1
+                               << u"13"_s;
+    QTest::newRow("BackSpace") << int(Qt::Key_Backspace) << 0 << u"\b"_s << 3 << u"12"_s;
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier) << u"\x16"_s << 3
+                            << u"1239"_s;
+}
+
+void TestMainWindow::editingKeysAreNeverFiltered()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    auto *text1 = control<QLineEdit>("Text1");
+    text1->setText(u"123"_s);
+    text1->setCursorPosition(cursor);
+    QApplication::clipboard()->setText(u"9"_s);
+    QTest::sendKeyEvent(QTest::Click, text1, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QTEST(text1->text(), "expected");
+}
+
+// ibus commits a composition cut short by a focus change twice: Qt commits it into the field,
+// then the input method sends it again to whatever has the focus by then.
+void TestMainWindow::compositionArrivesOnceWhereTyped_data()
+{
+    QTest::addColumn<QString>("secondCopyTo");
+    QTest::newRow("the other field") << u"Text2"_s;
+    QTest::newRow("the same field, all selected") << u"Text1"_s;
+    QTest::newRow("the result") << u"Text3"_s;
+}
+
+void TestMainWindow::compositionArrivesOnceWhereTyped()
+{
+    QFETCH(QString, secondCopyTo);
+    auto *text1 = control<QLineEdit>("Text1");
+    auto *text3 = control<QLineEdit>("Text3");
+    text1->setText(u"１２"_s);
+    text3->setText(u"￥180の黒字です。"_s);
+    sendComposition(text1, u"５００"_s);
+    QCOMPARE(text1->text(), u"１２"_s); // composing: not in the text yet
+    sendComposition(text1, {}, u"５００"_s);
+    QCOMPARE(text1->text(), u"１２５００"_s);
+
+    QWidget *target = control(secondCopyTo.toLatin1().constData());
+    target->setFocus();
+    if (auto *field = qobject_cast<QLineEdit *>(target))
+        field->selectAll();
+    sendComposition(target, {}, u"５００"_s);
+    QCOMPARE(text1->text(), u"１２５００"_s);
+    QCOMPARE(control<QLineEdit>("Text2")->text(), u""_s);
+    QCOMPARE(text3->text(), u"￥180の黒字です。"_s);
+
+    // Composing again, the same text is typed anew and arrives.
+    auto *text2 = control<QLineEdit>("Text2");
+    sendComposition(text2, u"５００"_s);
+    sendComposition(text2, {}, u"５００"_s);
+    QCOMPARE(text2->text(), u"５００"_s);
+    // Text committed without composing (some input methods do) passes, unless it repeats the
+    // composition just committed.
+    sendComposition(text2, {}, u"７"_s);
+    QCOMPARE(text2->text(), u"５００７"_s);
+}
+
+// A composition still open when the focus goes to a menu, another window or Calculate is
+// committed into its own field first.
+void TestMainWindow::compositionCountsInTheCalculation()
+{
+    auto *text1 = control<QLineEdit>("Text1");
+    control<QLineEdit>("Text2")->setText(u"320"_s);
+    text1->setFocus();
+    sendComposition(text1, u"５００"_s);
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(text1, &popup);
+    QCOMPARE(text1->text(), u"５００"_s);
+
+    sendComposition(text1, u"１"_s);
+    control<QAction>("keisan")->trigger();
+    QCOMPARE(control<QLineEdit>("Text3")->text(), u"￥4,681の黒字です。"_s);
+    QCOMPARE(text1->text(), u"￥5,001"_s);
+    sendComposition(text1, {}, u"１"_s); // the input method's copy
+    QCOMPARE(text1->text(), u"￥5,001"_s);
+}
+
+void TestMainWindow::resultTakesNoInputMethodText()
+{
+    auto *text3 = control<QLineEdit>("Text3");
+    text3->setText(u"￥180の黒字です。"_s);
+    text3->setFocus();
+    QVERIFY(!text3->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(!text3->inputMethodQuery(Qt::ImEnabled).toBool());
+    text3->selectAll();
+    sendComposition(text3, u"１２３"_s);
+    sendComposition(text3, {}, u"１２３"_s);
+    QCOMPARE(text3->text(), u"￥180の黒字です。"_s);
+}
+
+// The UI font draws U+005C as a yen sign; a screen reader says what the screen shows.
+void TestMainWindow::resultIsHeardAsShown()
+{
+    control<QLineEdit>("Text1")->setText(u"7"_s);
+    control<QLineEdit>("Text2")->setText(u"7"_s);
+    form().Command1_Click();
+    auto *text3 = control<QLineEdit>("Text3");
+    QCOMPARE(text3->text(), u"差し引き\\0です。"_s);
+    QAccessibleInterface *result = QAccessible::queryAccessibleInterface(text3);
+    QCOMPARE(result->text(QAccessible::Name), u"結果"_s);
+    QCOMPARE(result->text(QAccessible::Value), u"差し引き¥0です。"_s);
+    QAccessibleTextInterface *text = result->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 9);
+    QCOMPARE(text->text(0, text->characterCount()), u"差し引き¥0です。"_s);
+    QVERIFY(result->state().readOnly);
+
+    // Selected through it, copied from the field: the clipboard keeps U+005C.
+    text->setSelection(0, 4, 6);
+    QCOMPARE(text3->selectedText(), u"\\0"_s);
+    text3->setFocus();
+    QTest::mouseClick(text3, Qt::LeftButton);
+    QTest::keyClick(text3, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), u"差し引き\\0です。"_s);
+}
+
+// Qt before 6.8 has no announcements: a notification shows with each result, which screen
+// readers speak as it shows. Announcements are checked end to end, through AT-SPI.
+void TestMainWindow::everyCalculationIsAnnounced()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QSKIP("announced through QAccessibleAnnouncementEvent, which only AT-SPI shows");
+#else
+    QCOMPARE(form().findChildren<QWidget *>(u"spokenNotice"_s).size(), 0);
+    control<QLineEdit>("Text1")->setText(u"7"_s);
+    control<QLineEdit>("Text2")->setText(u"7"_s);
+    control("Text2")->setFocus();
+    QTest::keyClick(control("Text2"), Qt::Key_Return);
+    const QList<QWidget *> notices = form().findChildren<QWidget *>(u"spokenNotice"_s);
+    QCOMPARE(notices.size(), 1);
+    QWidget *notice = notices.front();
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(QApplication::focusWidget(), control("Text2")); // the focus stays
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(notice);
+    QCOMPARE(accessible->role(), QAccessible::Notification);
+    QCOMPARE(accessible->text(QAccessible::Name), u"差し引き¥0です。"_s);
+
+    control<QLineEdit>("Text2")->setText(u"2"_s);
+    form().Command1_Click();
+    QCOMPARE(form().findChildren<QWidget *>(u"spokenNotice"_s), notices);
+    QCOMPARE(accessible->text(QAccessible::Name), u"￥5の黒字です。"_s);
+#endif
 }
 
 void TestMainWindow::loneZeroRule()
@@ -379,8 +560,7 @@ void TestMainWindow::aboutMessage()
     control<QAction>("version")->trigger();
     QCOMPARE(answerer.shown().size(), 1);
     QCOMPARE(answerer.shown()[0].title, u"バージョン情報"_s);
-    QVERIFY(answerer.shown()[0].text.contains(u"ケストラム"));
-    QVERIFY(answerer.shown()[0].text.contains(u"2.4"));
+    QCOMPARE(answerer.shown()[0].text, u"ケストラム バージョン 2.4"_s);
     QCOMPARE(answerer.shown()[0].icon, int(QMessageBox::NoIcon));
 }
 

@@ -3,16 +3,19 @@
 #include "test_support.h"
 #include "windows/main_window.h"
 #include "windows/number_pad.h"
+#include "windows/text_field.h"
 #include "windows/windowing.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
-#include <map>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -23,18 +26,17 @@ private slots:
     void init();
     void cleanup();
 
+    // The pad on a bare host of two amount fields.
     void window();
     void controls_data();
     void controls();
     void listStartsWithNothingChosen();
     void tabOrderAndInitialFocus();
     void enterPressesFocusedOrCalculate();
-    void withoutTargetNothingHappens();
-    void digitsBuildTheAmount();
-    void zeroOnEmptyAndDeleteOnEmpty();
-    void clearEmptiesOnlyTheTarget();
-    void targetIsLookedUpAtEveryPress();
-    void appendsToCurrencyForm();
+    void editing_data();
+    void editing();
+
+    // The pad opened from the main window's menu.
     void calculateIsTheMainWindowsCalculation();
     void standsAgainstTheMainWindow();
     void showingAgainOnlyBringsItForward();
@@ -42,7 +44,7 @@ private slots:
     void closingTheMainWindowClosesThePad();
 
 private:
-    QWidget *pad() const { return form()->findChild<QWidget *>(u"Form4"_s); }
+    QWidget *pad() const { return m_fields->findChild<QWidget *>(u"Form4"_s); }
     QPushButton *button(const char *name) const
     {
         return pad()->findChild<QPushButton *>(QLatin1StringView(name));
@@ -51,26 +53,58 @@ private:
     QComboBox *list() const { return pad()->findChild<QComboBox *>(u"Combo1"_s); }
     QLineEdit *field(const char *name) const
     {
-        return form()->findChild<QLineEdit *>(QLatin1StringView(name));
+        return m_fields->findChild<QLineEdit *>(QLatin1StringView(name));
     }
+    void openOnHost();
+    void openFromMainWindow();
     void openPad();
-    void press(const QString &keys); // digit captions, 'A' for AC, '<' for ←
+    // Digit captions, 'A' for AC, '<' for ←; 'I' and 'E' choose the income or the expense
+    // entry in the list between presses.
+    void press(const QString &keys);
     void choose(const QString &entry) { list()->setCurrentIndex(list()->findText(entry)); }
 
     Form1 *form() const { return &m_main.form(); }
 
+    // The window holding the two amount fields: the bare host or the main window.
+    QWidget *m_fields = nullptr;
+    std::unique_ptr<QWidget> m_host;
     MainWindowFixture m_main;
 };
 
 void TestNumberPad::init()
 {
-    m_main.open();
-    openPad();
+    openOnHost();
 }
 
 void TestNumberPad::cleanup()
 {
+    m_host.reset();
     m_main.close();
+    m_fields = nullptr;
+}
+
+// The pad on its own: two bare amount fields and a main window that is only a rectangle.
+void TestNumberPad::openOnHost()
+{
+    m_host = std::make_unique<QWidget>();
+    auto *income = new TextField(TextField::Kind::Amount, m_host.get());
+    income->setObjectName(u"Text1"_s);
+    auto *expense = new TextField(TextField::Kind::Amount, m_host.get());
+    expense->setObjectName(u"Text2"_s);
+    m_fields = m_host.get();
+    auto *numberPad = new Form4({ income, expense, [] { return QRect(1500, 1200, 3540, 2730); } },
+                                m_host.get());
+    numberPad->show();
+    QVERIFY(QTest::qWaitForWindowExposed(numberPad));
+}
+
+// The pad as the program shows it, beside a whole main window; replaces the one on the host.
+void TestNumberPad::openFromMainWindow()
+{
+    m_host.reset();
+    m_main.open();
+    m_fields = form();
+    openPad();
 }
 
 void TestNumberPad::openPad()
@@ -92,6 +126,10 @@ QPushButton *TestNumberPad::digit(QChar caption) const
 void TestNumberPad::press(const QString &keys)
 {
     for (QChar key : keys) {
+        if (key == u'I' || key == u'E') {
+            choose(key == u'I' ? u"収入の入力"_s : u"支出の入力"_s);
+            continue;
+        }
         QPushButton *target = key == u'A' ? button("Command5")
             : key == u'<'                 ? button("Command3")
                                           : digit(key);
@@ -118,7 +156,10 @@ void TestNumberPad::controls_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips");
 
-    QTest::newRow("Combo1") << u"Combo1"_s << -1 << u""_s << QRect(480, 0, 1335, 300);
+    QTest::addColumn<QString>("accessibleName");
+
+    QTest::newRow("Combo1") << u"Combo1"_s << -1 << u""_s << QRect(480, 0, 1335, 300)
+                            << u"入力先"_s;
     const struct {
         int index;
         const char16_t *caption;
@@ -131,11 +172,14 @@ void TestNumberPad::controls_data()
     for (const auto &key : digits)
         QTest::addRow("Command1(%d)", key.index)
             << u"Command1"_s << key.index << QStringView(key.caption).toString()
-            << QRect(key.left, key.top, 375, 375);
-    QTest::newRow("Command5") << u"Command5"_s << -1 << u"AC"_s << QRect(1800, 480, 375, 375);
-    QTest::newRow("Command3") << u"Command3"_s << -1 << u"←"_s << QRect(1800, 840, 375, 375);
-    QTest::newRow("Command7") << u"Command7"_s << -1 << u"計算(&K)"_s
-                              << QRect(600, 1800, 1335, 375);
+            << QRect(key.left, key.top, 375, 375) << QStringView(key.caption).toString();
+    // Named by what they do: a screen reader would say the glyphs' names.
+    QTest::newRow("Command5") << u"Command5"_s << -1 << u"AC"_s << QRect(1800, 480, 375, 375)
+                              << u"入力欄を消去"_s;
+    QTest::newRow("Command3") << u"Command3"_s << -1 << u"←"_s << QRect(1800, 840, 375, 375)
+                              << u"1文字削除"_s;
+    QTest::newRow("Command7") << u"Command7"_s << -1 << u"計算(&K)"_s << QRect(600, 1800, 1335, 375)
+                              << u"計算"_s;
 }
 
 void TestNumberPad::controls()
@@ -151,13 +195,18 @@ void TestNumberPad::controls()
     }
     QVERIFY(control);
     QCOMPARE(Windowing::geometryTwips(control), twips);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    QTEST(accessible->text(QAccessible::Name), "accessibleName");
     if (auto *key = qobject_cast<QPushButton *>(control)) {
         QCOMPARE(key->text(), caption);
         const QString shown = QString(caption).remove(u'&');
         QVERIFY(key->fontMetrics().horizontalAdvance(shown) < key->width());
-        QCOMPARE(key->accessibleName(), QString(shown).remove(u"(K)"_s));
     } else {
-        QCOMPARE(control->accessibleName(), u"入力先"_s);
+        // The list keeps its name whatever is chosen; the choice is its value.
+        QCOMPARE(accessible->role(), QAccessible::ComboBox);
+        choose(u"支出の入力"_s);
+        QTEST(accessible->text(QAccessible::Name), "accessibleName");
+        QCOMPARE(accessible->text(QAccessible::Value), u"支出の入力"_s);
     }
 }
 
@@ -190,88 +239,96 @@ void TestNumberPad::tabOrderAndInitialFocus()
 
 void TestNumberPad::enterPressesFocusedOrCalculate()
 {
-    field("Text2")->setText(u"30"_s);
+    QSignalSpy calculations(qobject_cast<Form4 *>(pad()), &Form4::calculateRequested);
     choose(u"収入の入力"_s);
     QApplication::setActiveWindow(pad());
     digit(u'7')->setFocus();
     QTest::keyClick(digit(u'7'), Qt::Key_Return);
     QCOMPARE(field("Text1")->text(), u"7"_s); // the focused button took Enter
-    QCOMPARE(field("Text3")->text(), u""_s);
+    QCOMPARE(calculations.count(), 0);
 
     list()->setFocus();
     QTest::keyClick(list(), Qt::Key_Return);
-    QCOMPARE(field("Text3")->text(), u"￥23の赤字です。"_s);
+    QCOMPARE(calculations.count(), 1);
+    QCOMPARE(field("Text1")->text(), u"7"_s);
     QTest::keyClick(list(), Qt::Key_Escape); // presses nothing
     QVERIFY(pad()->isVisible());
+    QCOMPARE(calculations.count(), 1);
 }
 
-void TestNumberPad::withoutTargetNothingHappens()
+void TestNumberPad::editing_data()
 {
+    QTest::addColumn<QString>("income"); // the fields before the presses
+    QTest::addColumn<QString>("expense");
+    QTest::addColumn<QString>("target"); // the entry chosen in the list; empty: none
+    QTest::addColumn<QString>("presses");
+    QTest::addColumn<QString>("incomeAfter");
+    QTest::addColumn<QString>("expenseAfter");
+    QTest::addColumn<int>("beeps");
+
+    const QString income = u"収入の入力"_s;
+    const QString expense = u"支出の入力"_s;
+    const QString none;
+    const QString empty;
+    // clang-format off
+    QTest::newRow("no target: no button changes anything, none beeps")
+        << u"12"_s << u"7"_s << none << u"1234567890A<"_s << u"12"_s << u"7"_s << 0;
+    QTest::newRow("no target, fields empty: ← does not beep")
+        << empty << empty << none << u"<"_s << empty << empty << 0;
+    QTest::newRow("1 0 0 make 100")
+        << empty << empty << income << u"100"_s << u"100"_s << empty << 0;
+    QTest::newRow("← then makes 10")
+        << empty << empty << income << u"100<"_s << u"10"_s << empty << 0;
+    QTest::newRow("← down to empty, without a beep")
+        << empty << empty << income << u"100<<<"_s << empty << empty << 0;
+    QTest::newRow("each digit button appends its caption to income")
+        << empty << empty << income << u"7894561230"_s << u"7894561230"_s << empty << 0;
+    QTest::newRow("each digit button appends its caption to expense")
+        << empty << empty << expense << u"5062738491"_s << empty << u"5062738491"_s << 0;
+    QTest::newRow("0 on an empty field leaves it empty")
+        << empty << empty << expense << u"0"_s << empty << empty << 0;
+    QTest::newRow("0 then 5 gives 5")
+        << empty << empty << expense << u"05"_s << empty << u"5"_s << 0;
+    QTest::newRow("← on an empty field beeps")
+        << empty << empty << expense << u"0<"_s << empty << empty << 1;
+    QTest::newRow("← on one character empties without a beep")
+        << empty << empty << expense << u"9<"_s << empty << empty << 0;
+    QTest::newRow("← leaving a lone 0 empties the field")
+        << u"01"_s << empty << income << u"<"_s << empty << empty << 0;
+    QTest::newRow("AC with expense chosen empties only expense")
+        << u"￥500"_s << u"￥320"_s << expense << u"A"_s << u"￥500"_s << empty << 0;
+    QTest::newRow("AC with income chosen empties only income")
+        << u"￥500"_s << u"￥320"_s << income << u"A"_s << empty << u"￥320"_s << 0;
+    QTest::newRow("AC on an empty field does not beep")
+        << empty << empty << income << u"A"_s << empty << empty << 0;
+    QTest::newRow("the target is looked up at every press")
+        << empty << empty << income << u"1E2I3"_s << u"13"_s << u"2"_s << 0;
+    QTest::newRow("a digit appends to a currency form")
+        << u"￥1,234"_s << empty << income << u"5"_s << u"￥1,2345"_s << empty << 0;
+    // clang-format on
+}
+
+void TestNumberPad::editing()
+{
+    QFETCH(QString, income);
+    QFETCH(QString, expense);
+    QFETCH(QString, target);
+    QFETCH(QString, presses);
+    field("Text1")->setText(income);
+    field("Text2")->setText(expense);
+    if (!target.isEmpty())
+        choose(target);
+
     BeepCounter beeps;
-    field("Text1")->setText(u"12"_s);
-    press(u"1234567890A<"_s);
-    QCOMPARE(field("Text1")->text(), u"12"_s);
-    QCOMPARE(field("Text2")->text(), u""_s);
-    QCOMPARE(beeps.count(), 0);
-}
-
-void TestNumberPad::digitsBuildTheAmount()
-{
-    BeepCounter beeps;
-    choose(u"収入の入力"_s);
-    press(u"100"_s);
-    QCOMPARE(field("Text1")->text(), u"100"_s);
-    press(u"<"_s);
-    QCOMPARE(field("Text1")->text(), u"10"_s);
-    press(u"<<"_s); // a lone "0" after the first: emptied at once, no beep
-    QCOMPARE(field("Text1")->text(), u""_s);
-    QCOMPARE(beeps.count(), 0);
-}
-
-void TestNumberPad::zeroOnEmptyAndDeleteOnEmpty()
-{
-    BeepCounter beeps;
-    choose(u"支出の入力"_s);
-    press(u"0"_s);
-    QCOMPARE(field("Text2")->text(), u""_s);
-    press(u"<"_s);
-    QCOMPARE(beeps.count(), 1);
-    press(u"9<"_s); // one character: emptied without a beep
-    QCOMPARE(beeps.count(), 1);
-}
-
-void TestNumberPad::clearEmptiesOnlyTheTarget()
-{
-    field("Text1")->setText(u"￥500"_s);
-    field("Text2")->setText(u"￥320"_s);
-    choose(u"支出の入力"_s);
-    press(u"A"_s);
-    QCOMPARE(field("Text2")->text(), u""_s);
-    QCOMPARE(field("Text1")->text(), u"￥500"_s);
-}
-
-void TestNumberPad::targetIsLookedUpAtEveryPress()
-{
-    choose(u"収入の入力"_s);
-    press(u"1"_s);
-    choose(u"支出の入力"_s);
-    press(u"2"_s);
-    choose(u"収入の入力"_s);
-    press(u"3"_s);
-    QCOMPARE(field("Text1")->text(), u"13"_s);
-    QCOMPARE(field("Text2")->text(), u"2"_s);
-}
-
-void TestNumberPad::appendsToCurrencyForm()
-{
-    field("Text1")->setText(u"￥1,234"_s);
-    choose(u"収入の入力"_s);
-    press(u"5"_s);
-    QCOMPARE(field("Text1")->text(), u"￥1,2345"_s);
+    press(presses);
+    QTEST(field("Text1")->text(), "incomeAfter");
+    QTEST(field("Text2")->text(), "expenseAfter");
+    QTEST(beeps.count(), "beeps");
 }
 
 void TestNumberPad::calculateIsTheMainWindowsCalculation()
 {
+    openFromMainWindow();
     MessageBoxAnswerer answerer;
     const auto calculateWith = [&](QPushButton *calculate) {
         field("Text1")->setText(u"5000000000000000"_s);
@@ -291,17 +348,18 @@ void TestNumberPad::calculateIsTheMainWindowsCalculation()
     QVERIFY(fromPad == fromMain);
 }
 
-// The pad's own outer width plus 1040 twips from the main window's left, tops aligned.
+// What a user sees: the pad's frame stands at the main window's right edge, tops aligned.
 void TestNumberPad::standsAgainstTheMainWindow()
 {
-    const QRect main = Windowing::outerGeometryTwips(form());
-    QTRY_COMPARE(Windowing::outerGeometryTwips(pad()).top(), main.top());
-    const QRect own = Windowing::outerGeometryTwips(pad());
-    QVERIFY(std::abs(own.left() - (main.left() + own.width() + 1040)) <= 15); // within a pixel
+    openFromMainWindow();
+    const QRect main = form()->frameGeometry();
+    QTRY_COMPARE(pad()->frameGeometry().top(), main.top());
+    QCOMPARE(pad()->frameGeometry().left(), main.left() + main.width());
 }
 
 void TestNumberPad::showingAgainOnlyBringsItForward()
 {
+    openFromMainWindow();
     QWidget *first = pad();
     choose(u"支出の入力"_s);
     first->move(20, 30);
@@ -314,6 +372,7 @@ void TestNumberPad::showingAgainOnlyBringsItForward()
 
 void TestNumberPad::reopenedPadIsPlacedAgainWithNothingChosen()
 {
+    openFromMainWindow();
     choose(u"収入の入力"_s);
     pad()->close();
     QTRY_VERIFY(!pad());
@@ -326,6 +385,7 @@ void TestNumberPad::reopenedPadIsPlacedAgainWithNothingChosen()
 
 void TestNumberPad::closingTheMainWindowClosesThePad()
 {
+    openFromMainWindow();
     QPointer<QWidget> open = pad();
     form()->close();
     QTRY_VERIFY(!open);

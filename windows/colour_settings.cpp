@@ -2,6 +2,7 @@
 #include "windows/colour_settings.h"
 
 #include "settings/settings_store.h"
+#include "windows/accessibility.h"
 #include "windows/window_caption.h"
 #include "windows/windowing.h"
 
@@ -46,7 +47,7 @@ Form3::Form3(SettingsStore &settings, QWidget *parent)
     setWindowTitle(u"色設定"_s);
     using Windowing::placeControl;
     const auto label = [this](const char *name, const QString &caption, QRect twips) {
-        return placeControl(new QLabel(caption, this), name, caption, twips);
+        return placeControl(new QLabel(caption, this), name, Accessibility::spoken(caption), twips);
     };
     const auto button
         = [this](const char *name, const QString &caption, const QString &accessible, QRect twips) {
@@ -67,7 +68,8 @@ Form3::Form3(SettingsStore &settings, QWidget *parent)
         QLabel *rowLabel = this->*row.label
             = label(row.labelName, row.caption.toString(), { 240, row.top, row.labelWidth, 255 });
         const QString title = row.title.toString();
-        this->*row.button = button(row.buttonName, u"設定"_s, title, { 2400, row.top, 735, 375 });
+        this->*row.button = button(row.buttonName, u"設定"_s, Accessibility::spoken(title),
+                                   { 2400, row.top, 735, 375 });
         connect(this->*row.button, &QPushButton::clicked, this,
                 [this, choice = Choice { title, rowLabel, row.setting }] { chooseColor(choice); });
     }

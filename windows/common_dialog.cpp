@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "windows/common_dialog.h"
 
+#include "windows/accessibility.h"
 #include "windows/help_viewer.h"
 #include "windows/windowing.h"
 
@@ -12,6 +13,8 @@ int CommonDialog::ShowColor(QWidget *parent)
     chooser.setOptions(QColorDialog::DontUseNativeDialog); // before the colour, or Qt drops it
     chooser.setCurrentColor(Windowing::toQColor(Color));
     chooser.setWindowTitle(DialogTitle);
+    chooser.setAccessibleName(
+        Accessibility::spoken(DialogTitle)); // the title as the screen shows it
     if (chooser.exec() != QDialog::Accepted || !chooser.selectedColor().isValid())
         return kCancelError;
     Color = Windowing::toColorValue(chooser.selectedColor());

@@ -3,6 +3,7 @@
 
 #include "balance/balance_calculation.h"
 #include "settings/settings_store.h"
+#include "windows/accessibility.h"
 #include "windows/colour_settings.h"
 #include "windows/keyboard_rules.h"
 #include "windows/number_pad.h"
@@ -12,8 +13,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -136,8 +135,9 @@ void Form1::Form_Load()
 
 void Form1::Command1_Click()
 {
-    // Text an input method is still composing counts as typed.
-    QGuiApplication::inputMethod()->commit();
+    // Text an input method is still composing counts as typed, in the field it is typed in.
+    Text1->commitComposition();
+    Text2->commitComposition();
     const BalanceOutcome outcome
         = calculateBalance(Text1->text(), Text2->text(), m_settings.outcomeColors(), m_format);
     if (!outcome.proceeds)
@@ -153,13 +153,18 @@ void Form1::Command1_Click()
     Windowing::setTextColor(Text3, outcome.resultColor);
     Text1->setText(outcome.incomeText);
     Text2->setText(outcome.expenseText);
+    // Heard wherever the focus is, as it is seen.
+    Accessibility::announce(Text3, outcome.resultText);
 }
 
 // Modeless; showing it while it is open only brings it forward.
 void Form1::sujinyu_Click()
 {
-    if (!m_numberPad)
-        m_numberPad = new Form4(this);
+    if (!m_numberPad) {
+        m_numberPad = new Form4(
+            { Text1, Text2, [this] { return Windowing::outerGeometryTwips(this); } }, this);
+        connect(m_numberPad, &Form4::calculateRequested, this, &Form1::Command1_Click);
+    }
     m_numberPad->show();
     m_numberPad->raise();
     m_numberPad->activateWindow();

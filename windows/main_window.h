@@ -27,10 +27,6 @@ public:
     // keisan menu item and the number pad's Calculate all end here.
     void Command1_Click();
 
-    // The two amount fields, which the number pad edits.
-    TextField *incomeField() const { return Text1; }
-    TextField *expenseField() const { return Text2; }
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -2,14 +2,16 @@
 #include "windows/number_pad.h"
 
 #include "balance/amount_field.h"
+#include "windows/accessibility.h"
 #include "windows/keyboard_rules.h"
-#include "windows/main_window.h"
 #include "windows/text_field.h"
 #include "windows/window_caption.h"
 #include "windows/windowing.h"
 
 #include <QComboBox>
 #include <QPushButton>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -37,10 +39,10 @@ constexpr Key kKeys[10] = {
 
 } // namespace
 
-Form4::Form4(Form1 *form1)
-    : QWidget(form1,
+Form4::Form4(NumberPadHost host, QWidget *parent)
+    : QWidget(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_form1(form1)
+    , m_host(std::move(host))
 {
     setAttribute(Qt::WA_DeleteOnClose); // created when shown, destroyed when closed
     setObjectName(u"Form4"_s);
@@ -48,6 +50,7 @@ Form4::Form4(Form1 *form1)
 
     using Windowing::placeControl;
     Combo1 = placeControl(new QComboBox(this), "Combo1", u"入力先"_s, { 480, 0, 1335, 300 });
+    Accessibility::keepName(Combo1);
     Combo1->addItems({ kIncomeEntry, kExpenseEntry });
     Combo1->setCurrentIndex(-1); // nothing chosen
 
@@ -60,9 +63,10 @@ Form4::Form4(Form1 *form1)
         connect(key, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
         Command1[index] = key;
     }
-    Command5 = placeControl(new QPushButton(u"AC"_s, this), "Command5", u"AC"_s,
+    // Named by what they do: their glyphs say little when read aloud.
+    Command5 = placeControl(new QPushButton(u"AC"_s, this), "Command5", u"入力欄を消去"_s,
                             { 1800, 480, kKeySize, kKeySize });
-    Command3 = placeControl(new QPushButton(u"←"_s, this), "Command3", u"←"_s,
+    Command3 = placeControl(new QPushButton(u"←"_s, this), "Command3", u"1文字削除"_s,
                             { 1800, 840, kKeySize, kKeySize });
     Command7 = placeControl(new QPushButton(u"計算(&K)"_s, this), "Command7", u"計算"_s,
                             { 600, 1800, 1335, kKeySize });
@@ -90,7 +94,7 @@ Form4::Form4(Form1 *form1)
 // is the main window's outer width at these sizes.
 void Form4::Form_Load()
 {
-    const QRect main = Windowing::outerGeometryTwips(m_form1);
+    const QRect main = m_host.outerGeometryTwips();
     const QRect own = Windowing::outerGeometryTwips(this);
     Windowing::setOuterLeft(this, main.left() + own.width() + kGapToMainWindow);
     Windowing::setOuterTop(this, main.top());
@@ -100,9 +104,9 @@ TextField *Form4::entryTarget() const
 {
     const QString entry = Combo1->currentText();
     if (entry == kIncomeEntry)
-        return m_form1->incomeField();
+        return m_host.income;
     if (entry == kExpenseEntry)
-        return m_form1->expenseField();
+        return m_host.expense;
     return nullptr;
 }
 
@@ -131,5 +135,5 @@ void Form4::Command3_Click()
 
 void Form4::Command7_Click()
 {
-    m_form1->Command1_Click();
+    emit calculateRequested();
 }

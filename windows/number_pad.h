@@ -1,22 +1,36 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
-class Form1;
 class QComboBox;
 class QPushButton;
 class TextField;
 
-// The number pad: enters digits into the main window's income or expense field, chosen in its
-// list, and starts the main window's calculation. It keeps no amounts of its own.
+// What the pad needs of the main window, and no more: the two amount fields it edits (they
+// outlive the pad) and the main window's outer geometry in twips, which it stands beside.
+struct NumberPadHost {
+    TextField *income = nullptr;
+    TextField *expense = nullptr;
+    std::function<QRect()> outerGeometryTwips;
+};
+
+// The number pad: enters digits into the host's income or expense field, chosen in its list,
+// and asks for the calculation. It keeps no amounts of its own.
 class Form4 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Form4(Form1 *form1);
+    // The parent is the window the pad belongs to as a tool window.
+    Form4(NumberPadHost host, QWidget *parent);
+
+signals:
+    // The Calculate button: the main window runs its calculation.
+    void calculateRequested();
 
 private:
     void Form_Load();
@@ -26,7 +40,7 @@ private:
     void Command7_Click();
     TextField *entryTarget() const;
 
-    Form1 *m_form1;
+    NumberPadHost m_host;
     QComboBox *Combo1 = nullptr;
     std::array<QPushButton *, 10> Command1 {}; // the digit buttons, by index
     QPushButton *Command5 = nullptr;

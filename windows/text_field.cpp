@@ -2,26 +2,58 @@
 #include "windows/text_field.h"
 
 #include "balance/amount_field.h"
+#include "windows/accessibility.h"
 
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+namespace {
+
+// The text last committed out of a composition, until the input method composes again. ibus
+// sends a composition it was asked to drop as a commit as well (Qt has committed it by then):
+// that second copy is dropped wherever it arrives.
+QString &committedComposition()
+{
+    static QString text;
+    return text;
+}
+
+// A key whose text is a control character edits the text rather than typing into it: on X11
+// Delete brings "\x7f", BackSpace "\b", the clipboard shortcuts their control codes.
+bool isEditingKey(const QString &text)
+{
+    return text.isEmpty() || std::all_of(text.begin(), text.end(), [](QChar c) {
+               return c.unicode() < 32 || c.unicode() == 127;
+           });
+}
+
+} // namespace
 
 TextField::TextField(Kind kind, QWidget *parent)
     : QLineEdit(parent)
     , m_kind(kind)
 {
     setReadOnly(kind == Kind::Result);
+    if (kind == Kind::Result) {
+        setAttribute(Qt::WA_InputMethodEnabled, false); // keys go to no input method here
+        Accessibility::speakAsShown(this);
+    }
     if (kind == Kind::Amount)
         connect(this, &QLineEdit::textChanged, this, &TextField::applyLoneZeroRule);
 }
 
-// The key filter sees typed characters only: shortcuts and text committed by an input method
-// do not pass through it.
+// Typed characters go through the key filter; editing keys, shortcuts and text committed by an
+// input method do not.
 void TextField::keyPressEvent(QKeyEvent *event)
 {
-    const bool typed
-        = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (m_kind == Kind::Amount && typed) {
+    const bool shortcut
+        = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (m_kind == Kind::Amount && !shortcut && !isEditingKey(event->text())) {
         for (QChar c : event->text()) {
             if (AmountField::filterKey(AmountField::keyCodeOf(c)) == AmountField::kNoKey) {
                 event->accept(); // dropped: nothing is inserted
@@ -30,6 +62,56 @@ void TextField::keyPressEvent(QKeyEvent *event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// A read-only QLineEdit tells input methods that it takes their text.
+QVariant TextField::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnabled && m_kind == Kind::Result)
+        return false;
+    return QLineEdit::inputMethodQuery(query);
+}
+
+void TextField::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Qt's ibus context hands commits to the focused widget whether it takes input or not.
+    if (m_kind == Kind::Result) {
+        event->ignore();
+        return;
+    }
+    QString &committed = committedComposition();
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() && m_composing.isEmpty() && event->preeditString().isEmpty()
+        && commit == committed) {
+        committed.clear(); // the second copy of a composition already committed
+        event->accept();
+        return;
+    }
+    if (!commit.isEmpty() && !m_composing.isEmpty())
+        committed = commit;
+    else if (!event->preeditString().isEmpty())
+        committed.clear(); // composing anew: no copy of the old text is on its way
+    m_composing = event->preeditString();
+    QLineEdit::inputMethodEvent(event);
+}
+
+void TextField::commitComposition()
+{
+    if (m_composing.isEmpty())
+        return;
+    QInputMethodEvent commit;
+    commit.setCommitString(m_composing);
+    inputMethodEvent(&commit);
+    // The input method forgets it; the copy it may send back is dropped above.
+    QGuiApplication::inputMethod()->reset();
+}
+
+// Qt commits a composition itself when the focus moves to another widget of the window, but
+// not for a menu, a popup or another window: commit it here then.
+void TextField::focusOutEvent(QFocusEvent *event)
+{
+    commitComposition();
+    QLineEdit::focusOutEvent(event);
 }
 
 void TextField::mouseReleaseEvent(QMouseEvent *event)

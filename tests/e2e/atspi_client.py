@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# What a screen reader sees of the running program, through AT-SPI:
+#   atspi_client.py text NAME               prints the text of the control named NAME
+#   atspi_client.py wait-text NAME TEXT S   waits up to S seconds until it is TEXT
+#   atspi_client.py wait-shown NAME S       waits up to S seconds until a menu item NAME shows
+#   atspi_client.py focused                 prints the name of the focused control
+#   atspi_client.py names                   prints role and name of every control
+#   atspi_client.py listen FILE             appends the events that carry speech to FILE, one
+#                                           line each: type, detail, source's name, text (the
+#                                           source's role for showing and hiding)
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+PROGRAM = "kestrum"
+
+
+def program():
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_name().lower() == PROGRAM:
+            return app
+    return None
+
+
+def walk(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(name):
+    app = program()
+    if app is None:
+        return None
+    for node in walk(app):
+        if node.get_name() == name and node.get_role() in (
+                Atspi.Role.TEXT, Atspi.Role.ENTRY, Atspi.Role.EDITBAR):
+            return node
+    return None
+
+
+def text_of(name):
+    node = find(name)
+    if node is None:
+        return None
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def wait_text(name, expected, seconds):
+    deadline = time.monotonic() + float(seconds)
+    seen = None
+    while time.monotonic() < deadline:
+        seen = text_of(name)
+        if seen == expected:
+            return 0
+        time.sleep(0.05)
+    print(seen if seen is not None else "(no such control)")
+    return 1
+
+
+def shown(name):
+    app = program()
+    if app is None:
+        return False
+    for node in walk(app):
+        if node.get_name() == name and node.get_role() == Atspi.Role.MENU_ITEM:
+            states = node.get_state_set()
+            if states.contains(Atspi.StateType.SHOWING) and states.contains(Atspi.StateType.VISIBLE):
+                return True
+    return False
+
+
+def wait_shown(name, seconds):
+    deadline = time.monotonic() + float(seconds)
+    while time.monotonic() < deadline:
+        if shown(name):
+            return 0
+        time.sleep(0.05)
+    return 1
+
+
+def focused():
+    app = program()
+    if app is None:
+        return 1
+    for node in walk(app):
+        if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+            print(node.get_name())
+            return 0
+    return 1
+
+
+def names():
+    app = program()
+    if app is None:
+        return 1
+    for node in walk(app):
+        print(f"{node.get_role_name()}\t{node.get_name()}")
+    return 0
+
+
+def listen(path):
+    out = open(path, "a", encoding="utf-8", buffering=1)
+
+    def on_event(event):
+        source = event.source.get_name() if event.source else ""
+        data = event.any_data if isinstance(event.any_data, str) else ""
+        if event.type.startswith("object:property-change:accessible-name"):
+            data = source
+        elif event.type.startswith("object:state-changed:showing") and event.source:
+            data = event.source.get_role_name()
+        elif event.type.startswith("object:property-change:accessible-description"):
+            data = event.source.get_description() if event.source else ""
+        out.write(f"{event.type}\t{event.detail1}\t{source}\t{data}\n")
+
+    listener = Atspi.EventListener.new(on_event)
+    for kind in ("object:announcement", "object:text-changed", "object:property-change",
+                 "object:state-changed:showing", "window:activate", "object:notification"):
+        listener.register(kind)
+    out.write("listening\t0\t\t\n")
+    Atspi.event_main()
+
+
+if __name__ == "__main__":
+    command = sys.argv[1]
+    if command == "text":
+        value = text_of(sys.argv[2])
+        print(value if value is not None else "(no such control)")
+        sys.exit(0 if value is not None else 1)
+    if command == "wait-text":
+        sys.exit(wait_text(sys.argv[2], sys.argv[3], sys.argv[4]))
+    if command == "wait-shown":
+        sys.exit(wait_shown(sys.argv[2], sys.argv[3]))
+    if command == "focused":
+        sys.exit(focused())
+    if command == "names":
+        sys.exit(names())
+    if command == "listen":
+        listen(sys.argv[2])
+    sys.exit(2)

@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The real program with a real Japanese input method (ibus with Mozc), keys through the X server:
+# amounts composed and committed, compositions cut short by every kind of focus change, the
+# read-only result and the Delete key. Fields are read through AT-SPI, as a screen reader would,
+# so that reading them moves no focus and commits nothing.
+set -uo pipefail
+program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+
+# Mozc's conversion server exits at once as root, and ibus-daemon serves clients of its own uid
+# only: as root, the whole desktop of this test runs as nobody, with a home of its own.
+if [ "$(id -u)" -eq 0 ]; then
+    home=$(mktemp -d)
+    chown 65534:65534 "$home"
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+        env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR -u DISPLAY -u XAUTHORITY \
+        HOME="$home" TMPDIR="$home" "$0" "$program"
+    status=$?
+    rm -rf "$home"
+    exit $status
+fi
+[ -x "$program" ] || { echo "FAIL: $program cannot be run as $(id -un)" >&2; exit 1; }
+
+. "$here/x11_session.sh"
+export HOME=${HOME:-$session_dir}
+mkdir -p "$XDG_CONFIG_HOME/mozc"
+# Mozc starts off (direct input) and knows its one engine.
+cat >"$XDG_CONFIG_HOME/mozc/ibus_config.textproto" <<'CONFIG'
+engines {
+  name: "mozc-jp"
+  longname: "Mozc"
+  layout: "default"
+  layout_variant: ""
+  layout_option: ""
+  rank: 80
+}
+active_on_launch: False
+CONFIG
+
+# Processes the input method starts for itself (its engine, Mozc's server) go with the session.
+descendants() {
+    local stat pid ppid
+    for stat in /proc/[0-9]*/stat; do
+        read -r pid _ _ ppid _ 2>/dev/null <"$stat" && [ "$ppid" = "$1" ] || continue
+        descendants "$pid"
+        echo "$pid"
+    done
+}
+stop_input_method() {
+    [ -n "${ibus_pid:-}" ] && kill $(descendants "$ibus_pid") "$ibus_pid" 2>/dev/null
+    end_session
+}
+trap stop_input_method EXIT
+
+start_x11_session
+exec {dbus_fd}<> <(:)
+dbus-daemon --session --nofork --print-address="$dbus_fd" >"$session_dir/dbus.log" 2>&1 &
+read -r -t 20 DBUS_SESSION_BUS_ADDRESS <&"$dbus_fd" || fail "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS
+ibus-daemon --xim --panel=disable >"$session_dir/ibus.log" 2>&1 &
+ibus_pid=$!
+
+until_true() { # seconds command...: runs the command until it succeeds
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.05
+    done
+}
+ibus_address() { address=$(ibus address 2>/dev/null) && [ -n "$address" ] && [ "$address" != "(null)" ]; }
+until_true 30 ibus_address || fail "ibus-daemon did not start"
+dbus-monitor --address "$address" "interface='org.freedesktop.IBus.InputContext'" \
+    >"$session_dir/im.log" 2>&1 &
+
+# Older ibus sends a composition cut short once more, as a commit, when told to reset: it comes
+# before anything the input method does later, so what is checked after a later composition
+# shows whether that copy landed anywhere.
+# The input context's traffic, one line per message: member, tab, its text (if any). Newer ibus
+# sends UpdatePreeditTextWithMode where older sends UpdatePreeditText.
+im_events() {
+    awk '/^(signal|method call)/ { if (m != "") print m "\t" t; m = $0; sub(/.*member=/, "", m)
+                                   sub(/WithMode$/, "", m)
+                                   t = ""; got = 0; next }
+         /^ *string "/ && !got { s = $0; sub(/^ *string "/, "", s); sub(/"$/, "", s)
+                                 if (s != "IBusText") { t = s; got = 1 } }
+         END { if (m != "") print m "\t" t }' "$session_dir/im.log"
+}
+mark() { marked=$(im_events | wc -l); }
+# Waits until the input method has sent this since the last mark.
+seen_since_mark() { im_events | tail -n +$((marked + 1)) | grep -qxF "$1"$'\t'"$2"; }
+expect_im() { # member text what
+    until_true 30 seen_since_mark "$1" "$2" || fail "$3: no $1 '$2' from the input method"
+    echo "ok: $3"
+}
+
+# Debian's own Python, which has the AT-SPI bindings.
+atspi() { /usr/bin/python3 "$here/atspi_client.py" "$@"; }
+expect_text() { # control text what: waits until the control shows the text
+    local seen
+    seen=$(atspi wait-text "$1" "$2" 30) || fail "$3: $1 holds '$seen', expected '$2'"
+    echo "ok: $3"
+}
+
+QT_IM_MODULE=ibus QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
+window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear"
+activate "$window"
+read -r client_x client_y client_w client_h < <(client_geometry "$window")
+top=$((client_y + client_h - 120)) # the client area below the menu bar, 1800 twips
+income=($((client_x + 112)) $((top + 17)))
+expense=($((client_x + 112)) $((top + 41)))
+calculate=($((client_x + 112)) $((top + 72)))
+result=($((client_x + 116)) $((top + 105)))
+menu_sosa=($((client_x + 25)) $((client_y + 8)))
+
+# Delete, through the input method and the X server, with the input method still off.
+xdotool type --delay 40 123
+xdotool key Home Delete
+expect_text 収入 23 "Delete removes the character after the cursor"
+xdotool key BackSpace End BackSpace
+expect_text 収入 2 "BackSpace removes the character before the cursor"
+
+clear_fields() {
+    xdotool mousemove --sync "${expense[@]}" click --repeat 2 1
+    xdotool mousemove --sync "${income[@]}" click --repeat 2 1
+    expect_text 収入 "" "income cleared"
+    expect_text 支出 "" "expense cleared"
+}
+clear_fields
+
+# ibus 1.5.27 reports a failure even when it has switched: ask which engine it has.
+use_mozc() { ibus engine mozc-jp >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; }
+until_true 30 use_mozc || fail "ibus has no Mozc"
+mark
+xdotool key Hiragana
+xdotool type --delay 60 500
+expect_im UpdatePreeditText ５００ "500 composed in hiragana input"
+mark
+xdotool key Return
+expect_im CommitText ５００ "the first Enter commits it"
+expect_text 収入 ５００ "the composition is the income"
+xdotool key Tab
+mark
+xdotool type --delay 60 320
+expect_im UpdatePreeditText ３２０ "320 composed in the expense field"
+xdotool key Return
+expect_text 支出 ３２０ "the expense committed"
+xdotool key Return
+expect_text 結果 ￥180の黒字です。 "the second Enter calculates"
+
+# A click on the other field ends the composition: it lands in the field it was typed in, once.
+clear_fields
+mark
+xdotool type --delay 60 500
+expect_im UpdatePreeditText ５００ "500 composed in the income field"
+mark
+click_at "${expense[@]}"
+expect_im Reset "" "the input method lets go of the composition as the focus moves"
+mark
+xdotool type --delay 60 320
+expect_im UpdatePreeditText ３２０ "320 composed in the expense field"
+xdotool key Return
+expect_text 支出 ３２０ "the expense holds only what was typed there"
+expect_text 収入 ５００ "the income holds its composition once"
+
+# A click on the same field: the earlier text stays, the composition follows it once.
+clear_fields
+mark
+xdotool type --delay 60 12
+xdotool key Return
+expect_im CommitText １２ "12 committed"
+mark
+xdotool type --delay 60 500
+expect_im UpdatePreeditText ５００ "500 composed after it"
+mark
+click_at "${income[@]}"
+expect_im Reset "" "the click ends the composition"
+xdotool key End
+xdotool type --delay 60 7
+xdotool key Return
+expect_text 収入 １２５００７ "nothing typed before the composition is lost"
+
+# The read-only result: no input method text, its sentence stays.
+xdotool mousemove --sync "${expense[@]}" click --repeat 2 1
+xdotool type --delay 60 7
+xdotool key Return Return
+expect_text 結果 ￥125,000の黒字です。 "calculated"
+click_at "${result[@]}"
+xdotool type --delay 60 123
+xdotool key Return Tab End
+mark
+xdotool type --delay 60 8
+xdotool key Return
+expect_im CommitText ８ "back in the income field, composing still works"
+expect_text 結果 ￥125,000の黒字です。 "the result took no input method text"
+expect_text 収入 ￥125,007８ "the keys typed on the result went nowhere else"
+
+# Calculate clicked while composing.
+clear_fields
+xdotool mousemove --sync "${expense[@]}" click 1
+xdotool type --delay 60 320
+xdotool key Return
+expect_text 支出 ３２０ "expense committed"
+click_at "${income[@]}"
+mark
+xdotool type --delay 60 500
+expect_im UpdatePreeditText ５００ "500 composing"
+mark
+click_at "${calculate[@]}"
+expect_text 結果 ￥180の黒字です。 "Calculate counts the composition"
+expect_im Reset "" "the input method let go of it"
+expect_text 収入 ￥500 "and it did not arrive again"
+
+clear_income() {
+    xdotool mousemove --sync "${income[@]}" click --repeat 2 1
+    expect_text 収入 "" "income cleared"
+}
+
+# The menu while composing.
+clear_income
+mark
+xdotool type --delay 60 400
+expect_im UpdatePreeditText ４００ "400 composing"
+click_at "${menu_sosa[@]}"
+atspi wait-shown '計算(K)' 30 || fail "the menu did not open"
+click_at "${menu_sosa[0]}" $((menu_sosa[1] + 21)) # its first item, 計算
+expect_text 結果 ￥80の黒字です。 "the menu's Calculate counts the composition"
+expect_text 収入 ￥400 "once"
+
+# The number pad while composing: the composition first, then the pad's digit.
+clear_income
+xdotool key ctrl+s
+pad=$(wait_for_window '^数字入力盤$') || fail "Ctrl+S did not open the number pad"
+activate "$pad"
+read -r pad_x pad_y _ _ < <(client_geometry "$pad")
+xdotool key shift+Tab Down # the list's first entry: income
+activate "$window"
+click_at "${income[@]}"
+mark
+xdotool type --delay 60 5
+expect_im UpdatePreeditText ５ "5 composing"
+click_at $((pad_x + 76)) $((pad_y + 108)) # the pad's 0
+expect_text 収入 ５0 "the composition, then the pad's digit"
+click_at $((pad_x + 84)) $((pad_y + 132)) # 計算
+expect_text 結果 ￥270の赤字です。 "calculated from the pad"

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The real program as a screen reader meets it, through AT-SPI: each calculation, however it is
+# started, sends the result sentence once, with the focus left where it was; the zero result
+# reads with the yen sign the screen shows, while a copy of it keeps its backslash.
+set -uo pipefail
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/x11_session.sh"
+start_x11_session
+exec {dbus_fd}<> <(:)
+dbus-daemon --session --nofork --print-address="$dbus_fd" >"$session_dir/dbus.log" 2>&1 &
+read -r -t 20 DBUS_SESSION_BUS_ADDRESS <&"$dbus_fd" || fail "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS
+
+# Debian's own Python, which has the AT-SPI bindings.
+atspi() { /usr/bin/python3 "$here/atspi_client.py" "$@"; }
+until_true() { # seconds command...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.05
+    done
+}
+events=$session_dir/events.log
+: >"$events"
+# An announcement (Qt 6.8 on), or a notification showing with the sentence as its name.
+spoken() {
+    awk -F '\t' '$1 == "object:announcement" { print $4 }
+                 $1 == "object:state-changed:showing" && $2 == 1 && $4 == "notification" { print $3 }' "$events"
+}
+spoken_count() { spoken | grep -cxF "$1"; }
+has_count() { [ "$(spoken_count "$1")" -eq "$2" ]; }
+expect_spoken() { # sentence times what
+    until_true 30 has_count "$1" "$2" || fail "$3: '$1' spoken $(spoken_count "$1") times, expected $2"
+    echo "ok: $3"
+}
+focused() { atspi focused; }
+
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
+window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear"
+activate "$window"
+read -r client_x client_y client_w client_h < <(client_geometry "$window")
+top=$((client_y + client_h - 120))
+calculate=($((client_x + 112)) $((top + 72)))
+result=($((client_x + 116)) $((top + 105)))
+
+/usr/bin/python3 "$here/atspi_client.py" listen "$events" &
+# The program sends events once it knows someone listens: type and erase until one arrives.
+poke() {
+    xdotool type 1
+    xdotool key BackSpace
+    grep -q $'^object:text-changed:insert\t' "$events"
+}
+until_true 30 poke || fail "no AT-SPI events"
+
+xdotool type --delay 40 500
+xdotool key Tab
+xdotool type --delay 40 320
+xdotool key Return
+expect_spoken ￥180の黒字です。 1 "Enter: the result is spoken"
+expect_eq "$(atspi focused)" 支出 "the focus stayed in the expense field"
+
+click_at "${calculate[@]}"
+expect_spoken ￥180の黒字です。 2 "the Calculate button: spoken again"
+expect_eq "$(atspi focused)" 計算 "the focus stayed on the button"
+
+xdotool key shift+Tab
+xdotool type --delay 40 500 # over the selected expense
+xdotool key ctrl+k
+expect_spoken 差し引き¥0です。 1 "Ctrl+K: the zero result, with the yen sign shown on screen"
+expect_eq "$(atspi text 結果)" 差し引き¥0です。 "the result field reads with the yen sign"
+click_at "${result[@]}"
+xdotool key ctrl+c
+expect_eq "$(clipboard)" '差し引き\0です。' "a copy keeps the backslash"
+
+xdotool key ctrl+s
+pad=$(wait_for_window '^数字入力盤$') || fail "Ctrl+S did not open the number pad"
+activate "$pad"
+read -r pad_x pad_y _ _ < <(client_geometry "$pad")
+click_at $((pad_x + 84)) $((pad_y + 132)) # 計算
+expect_spoken 差し引き¥0です。 2 "the pad's Calculate: spoken"
+expect_eq "$(atspi focused)" 計算 "the focus stayed on the pad's button"
+
+expect_eq "$(spoken | wc -l)" 4 "one sentence per calculation, nothing else"
