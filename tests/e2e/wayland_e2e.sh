@@ -123,7 +123,11 @@ sweep_title_bar() { # left top right closeWidth what
 
 start_native() {
     park
-    env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM= "$program" \
+    # Under AddressSanitizer: Qt's Wayland plugin leaves its protocol objects (libwayland-client,
+    # xkbcommon, a plugin it has unloaded) at exit, which no suppression can name. The program's
+    # own leaks are looked for on X11 by the other end-to-end tests.
+    env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM= \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" \
         >"$session_dir/program.log" 2>&1 &
     program_pid=$!
     local list
