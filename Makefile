@@ -34,6 +34,7 @@ bench:
 	$(call CMAKE_BUILD,release)
 	build/release/bench/balance_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	bench/startup.sh build/release 21
+	bench/close_together.sh build/release 11
 
 clean:
 	rm -rf build

@@ -10,13 +10,6 @@ class RegionalFormat;
 
 enum class OutcomeKind { Surplus, Deficit, Zero };
 
-// The colours a result is shown in, read from the settings just before each calculation.
-struct OutcomeColors {
-    ColorValue surplus = 0;
-    ColorValue deficit = 0;
-    ColorValue zero = 0;
-};
-
 // What a calculation hands back. When it does not proceed, nothing else in it is meaningful and
 // the caller changes nothing.
 struct BalanceOutcome {

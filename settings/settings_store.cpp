@@ -1,141 +1,49 @@
 // SPDX-License-Identifier: MIT
 #include "settings/settings_store.h"
 
-#include <QFile>
-#include <QMap>
-#include <QSettings>
-#include <QStringDecoder>
+#include "settings/regular_file.h"
+#include "settings/settings_file.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QLatin1StringView kApplication { "Kestrum" };
-constexpr QLatin1StringView kSection { "Setting" };
+constexpr QStringView kSection = u"Setting";
+// A close waits this long at most for another instance's write; then its position is not saved.
+constexpr std::chrono::milliseconds kLockBudget { 1000 };
 
-QString sectionKey(QAnyStringView key)
+// Short sleeps of varying length, so that instances waiting together do not retry in step.
+bool lockWithin(QLockFile &lock, std::chrono::milliseconds budget)
 {
-    return kSection + u'/' + key.toString();
-}
-
-// QSettings rewrites the whole file at its next write, dropping whatever it could not parse, so
-// an unparsable file is kept beside it first (once per distinct content).
-void keepUnparsableCopy(const QString &path, const QByteArray &contents)
-{
-    for (int n = 0; n < 100; ++n) {
-        QFile copy(path + ".unreadable"_L1 + (n == 0 ? QString() : u'-' + QString::number(n)));
-        if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            copy.write(contents);
-            return;
-        }
-        if (copy.open(QIODevice::ReadOnly) && copy.readAll() == contents)
-            return;
-        if (!copy.exists())
-            return; // the folder cannot take a copy; nothing better to do
-    }
-}
-
-// Values may hold any text; line breaks and backslashes are escaped so each stays on its line.
-QString escaped(const QString &value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (QChar c : value) {
-        switch (c.unicode()) {
-        case u'\\': out += u"\\\\"; break;
-        case u'\n': out += u"\\n"; break;
-        case u'\r': out += u"\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-QString unescaped(QStringView value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar next = i + 1 < value.size() ? value[i + 1] : QChar();
-        if (value[i] == u'\\' && (next == u'\\' || next == u'n' || next == u'r')) {
-            out += next == u'n' ? u'\n' : next == u'r' ? u'\r' : u'\\';
-            ++i;
-        } else {
-            out += value[i];
-        }
-    }
-    return out;
-}
-
-// Reads "[section]" and "key=value" lines, every value as text. Lines it cannot read are skipped
-// and everything else stays usable.
-bool readSettings(QIODevice &device, QSettings::SettingsMap &map)
-{
-    const QByteArray contents = device.readAll();
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(contents);
-    bool parsed = !decode.hasError() && !contents.contains('\0');
-
-    QString section;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            section = line.sliced(1, line.size() - 2).trimmed().toString();
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        const QStringView key = line.first(std::max<qsizetype>(equals, 0)).trimmed();
-        if (key.isEmpty()) {
-            parsed = false;
-            continue;
-        }
-        const QString value = unescaped(line.sliced(equals + 1).trimmed());
-        map.insert(section.isEmpty() ? key.toString() : section + u'/' + key.toString(), value);
-    }
-    if (!parsed) {
-        if (const auto *file = qobject_cast<QFile *>(&device))
-            keepUnparsableCopy(file->fileName(), contents);
+    const QDeadlineTimer deadline(budget);
+    while (!lock.tryLock(0)) { // also breaks a lock whose owner is gone
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(QRandomGenerator::global()->bounded(5, 20));
     }
     return true;
 }
 
-bool writeSettings(QIODevice &device, const QSettings::SettingsMap &map)
+// Locale-independent shortest form: "4410" or "777.5".
+QString fromSingle(float value)
 {
-    QMap<QString, QString> sections; // section -> its "key=value" lines
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const qsizetype slash = it.key().lastIndexOf(u'/');
-        sections[slash < 0 ? QString() : it.key().first(slash)]
-            += it.key().sliced(slash + 1) + u'=' + escaped(it.value().toString()) + u'\n';
-    }
-    QString out;
-    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
-        if (!out.isEmpty())
-            out += u'\n';
-        if (!it.key().isEmpty())
-            out += u'[' + it.key() + "]\n"_L1;
-        out += it.value();
-    }
-    const QByteArray bytes = out.toUtf8();
-    return device.write(bytes) == bytes.size();
-}
-
-QSettings::Format settingsFormat()
-{
-    static const QSettings::Format format
-        = QSettings::registerFormat(QStringLiteral("conf"), readSettings, writeSettings);
-    return format;
-}
-
-QString readFrom(const QSettings &settings, QAnyStringView key, const QString &defaultText)
-{
-    const QVariant value = settings.value(sectionKey(key));
-    return value.isValid() ? value.toString() : defaultText;
+    char buffer[64];
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
 // Only plain ASCII numbers are ours to read; the store never holds another form.
@@ -171,24 +79,6 @@ double roundHalfToEven(double x)
     return std::round(x);
 }
 
-ColorValue colorFrom(const QSettings &settings, const ColorSetting &setting)
-{
-    return SettingText::toColorValue(readFrom(settings, setting.key, QString()))
-        .value_or(setting.defaultValue);
-}
-
-} // namespace
-
-namespace SettingText {
-
-QString fromSingle(float value)
-{
-    char buffer[64];
-    const auto result
-        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
-}
-
 std::optional<std::int16_t> toInt16(QStringView text)
 {
     const std::optional<QByteArray> number = asciiNumber(text);
@@ -211,7 +101,13 @@ std::optional<ColorValue> toColorValue(QStringView text)
     return value;
 }
 
-} // namespace SettingText
+ColorValue colorFrom(const SettingsFile &file, const ColorSetting &setting)
+{
+    const std::optional<QString> text = file.value(kSection, QString(setting.key));
+    return (text ? toColorValue(*text) : std::nullopt).value_or(setting.defaultValue);
+}
+
+} // namespace
 
 SettingsStore::SettingsStore(QString filePath)
     : m_filePath(std::move(filePath))
@@ -220,47 +116,104 @@ SettingsStore::SettingsStore(QString filePath)
 
 QString SettingsStore::userFilePath()
 {
-    return QSettings(settingsFormat(), QSettings::UserScope, kApplication, kApplication).fileName();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + u"/Kestrum/Kestrum.conf"_s;
+}
+
+void SettingsStore::report(const QString &message) const
+{
+    if (message == m_lastReport)
+        return;
+    m_lastReport = message;
+    qWarning().noquote() << u"kestrum:"_s << message;
+}
+
+// The same line whether a read or a write finds it: one line per run for one trouble.
+QString SettingsStore::refusal(const QString &why) const
+{
+    return u"settings file %1 %2: not used, the defaults apply"_s.arg(m_filePath, why);
+}
+
+SettingsFile SettingsStore::load() const
+{
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::read(RegularFile::resolve(m_filePath), &bytes, &why))
+        report(refusal(why));
+    return SettingsFile::parse(bytes);
+}
+
+bool SettingsStore::write(std::initializer_list<SettingValue> values)
+{
+    const auto notSaved = [this](const QString &why) {
+        report(u"settings not saved to %1 (%2)"_s.arg(m_filePath, why));
+        return false;
+    };
+    if (const RegularFile::Target target = RegularFile::resolve(m_filePath);
+        !target.refusal.isEmpty()) {
+        report(refusal(target.refusal));
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(m_filePath).path()))
+        return notSaved(u"its folder cannot be made"_s);
+    QLockFile lock(m_filePath + u".lock"_s);
+    if (!lockWithin(lock, kLockBudget))
+        return notSaved(lock.error() == QLockFile::LockFailedError
+                            ? u"another instance kept it locked for a second"_s
+                            : u"its lock cannot be made"_s);
+
+    // The file as it is now, whoever wrote it last.
+    const RegularFile::Target target = RegularFile::resolve(m_filePath);
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::read(target, &bytes, &why)) {
+        report(refusal(why));
+        return false;
+    }
+    RegularFile::removeLeftovers(target.path);
+    SettingsFile file = SettingsFile::parse(bytes);
+    // A rewrite drops the lines that cannot be read: they are kept aside first.
+    if (file.hasUnreadableLines() && !RegularFile::keepCopy(target.path, bytes, &why))
+        return notSaved(why);
+    for (const SettingValue &value : values)
+        file.setValue(kSection, value.key.toString(), value.text);
+    const QByteArray updated = file.toBytes();
+    if (target.exists && updated == bytes)
+        return true;
+    return RegularFile::replace(target, updated, &why) || notSaved(why);
 }
 
 QString SettingsStore::read(QAnyStringView key, const QString &defaultText) const
 {
-    return readFrom(QSettings(m_filePath, settingsFormat()), key, defaultText);
-}
-
-void SettingsStore::write(QAnyStringView key, const QString &text)
-{
-    QSettings settings(m_filePath, settingsFormat());
-    settings.setValue(sectionKey(key), text);
-    settings.sync();
+    return load().value(kSection, key.toString()).value_or(defaultText);
 }
 
 std::int16_t SettingsStore::position(QLatin1StringView key, float defaultValue) const
 {
-    return SettingText::toInt16(read(key, SettingText::fromSingle(defaultValue))).value_or(0);
+    return toInt16(read(key, fromSingle(defaultValue))).value_or(0);
 }
 
-void SettingsStore::setPosition(QLatin1StringView key, float value)
+bool SettingsStore::setPosition(float top, float left)
 {
-    write(key, SettingText::fromSingle(value));
+    return write({ { Setting::top, fromSingle(top) }, { Setting::left, fromSingle(left) } });
 }
 
 ColorValue SettingsStore::color(const ColorSetting &setting) const
 {
-    return colorFrom(QSettings(m_filePath, settingsFormat()), setting);
+    return colorFrom(load(), setting);
 }
 
-void SettingsStore::setColor(const ColorSetting &setting, ColorValue value)
+bool SettingsStore::setColor(const ColorSetting &setting, ColorValue value)
 {
-    write(setting.key, QString::number(value));
+    return write(setting.key, QString::number(value));
 }
 
 OutcomeColors SettingsStore::outcomeColors() const
 {
-    const QSettings settings(m_filePath, settingsFormat());
+    const SettingsFile file = load();
     OutcomeColors colors;
-    colors.surplus = colorFrom(settings, Setting::surplusColor);
-    colors.deficit = colorFrom(settings, Setting::deficitColor);
-    colors.zero = colorFrom(settings, Setting::zeroColor);
+    colors.surplus = colorFrom(file, Setting::surplusColor);
+    colors.deficit = colorFrom(file, Setting::deficitColor);
+    colors.zero = colorFrom(file, Setting::zeroColor);
     return colors;
 }

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "settings/settings_store.h"
 
+#include "settings/settings_file.h"
+
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +53,12 @@ private slots:
     void binaryJunkGivesDefaults();
     void unwritableFolderChangesNothing();
     void megabyteValueIsJustUnusable();
+    void colorRewrittenWithinTheSameSecondIsSeen();
+    void commentsBlankLinesAndOtherSectionsStay();
+    void oddKeysAreReadAgain_data();
+    void oddKeysAreReadAgain();
+    void unreadableFileIsCopiedAsideOncePerContent();
+    void leftoverTemporariesAreRemoved();
 
 private:
     QTemporaryDir m_home;
@@ -63,6 +75,8 @@ void TestSettingsStore::initTestCase()
 void TestSettingsStore::init()
 {
     m_path = m_home.filePath(u"%1/Kestrum.conf"_s.arg(QTest::currentTestFunction()));
+    QDir().mkpath(QFileInfo(m_path).path());
+    QTest::failOnWarning(QRegularExpression(u"."_s)); // only the lines a test expects
 }
 
 void TestSettingsStore::userStoreLivesUnderXdgConfigHome()
@@ -135,12 +149,11 @@ void TestSettingsStore::positionsWrittenLocaleIndependent()
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     SettingsStore store(m_path);
-    store.setPosition(Setting::top, 4567.5f);
-    store.setPosition(Setting::left, -30.0f);
+    QVERIFY(store.setPosition(4567.5f, -30.0f));
     QLocale::setDefault(previous);
     QCOMPARE(store.read(Setting::top, {}), u"4567.5"_s);
     QCOMPARE(store.read(Setting::left, {}), u"-30"_s);
-    QCOMPARE(contentsOf(m_path), QByteArray("[Setting]\nLf=-30\nTp=4567.5\n"));
+    QCOMPARE(contentsOf(m_path), QByteArray("[Setting]\nTp=4567.5\nLf=-30\n"));
 }
 
 void TestSettingsStore::colorsStoredAsDecimalText()
@@ -200,7 +213,6 @@ void TestSettingsStore::textValuesKeepLineBreaks()
 
 void TestSettingsStore::unparsableFileKeepsReadableKeysAndIsCopiedAside()
 {
-    QDir().mkpath(QFileInfo(m_path).path());
     const QByteArray broken = "[Setting]\nTp=120\nthis line means nothing\n=5\nLf=240\n";
     writeFile(m_path, broken);
 
@@ -212,12 +224,11 @@ void TestSettingsStore::unparsableFileKeepsReadableKeysAndIsCopiedAside()
 
     QCOMPARE(contentsOf(m_path + u".unreadable"_s), broken);
     QVERIFY2(!QFile::exists(m_path + u".unreadable-1"_s), "one copy per distinct content");
-    QCOMPARE(contentsOf(m_path), QByteArray("[Setting]\nLf=240\nSColor=8\nTp=120\n"));
+    QCOMPARE(contentsOf(m_path), QByteArray("[Setting]\nTp=120\nLf=240\nSColor=8\n"));
 }
 
 void TestSettingsStore::binaryJunkGivesDefaults()
 {
-    QDir().mkpath(QFileInfo(m_path).path());
     const QByteArray junk("\x7f"
                           "ELF\x02\x01\x00\xff\xfe[Setting\nTp\x00=1",
                           20);
@@ -225,8 +236,9 @@ void TestSettingsStore::binaryJunkGivesDefaults()
     SettingsStore store(m_path);
     QCOMPARE(store.position(Setting::top, 60.0f), 60);
     QCOMPARE(store.outcomeColors().zero, 16711680);
-    store.setPosition(Setting::top, 90.0f);
+    QVERIFY(store.write(Setting::top, u"90"_s));
     QCOMPARE(store.position(Setting::top, 0), 90);
+    QCOMPARE(contentsOf(m_path), QByteArray("[Setting]\nTp=90\n"));
     QCOMPARE(contentsOf(m_path + u".unreadable"_s), junk);
 }
 
@@ -236,8 +248,10 @@ void TestSettingsStore::unwritableFolderChangesNothing()
     const QString blocker = m_home.filePath(u"blocker"_s);
     writeFile(blocker, "not a folder");
     SettingsStore store(blocker + u"/Kestrum/Kestrum.conf"_s);
-    store.setColor(Setting::surplusColor, 255);
-    store.setPosition(Setting::top, 30.0f);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"not saved to .*\\(its folder cannot be made\\)$"_s));
+    QVERIFY(!store.setColor(Setting::surplusColor, 255));
+    QVERIFY(!store.setPosition(30.0f, 30.0f));
     QCOMPARE(store.color(Setting::surplusColor), 0);
     QCOMPARE(store.position(Setting::top, 45.0f), 45);
     QCOMPARE(contentsOf(blocker), QByteArray("not a folder"));
@@ -249,11 +263,149 @@ void TestSettingsStore::megabyteValueIsJustUnusable()
     const QString huge(1 << 20, u'9');
     store.write(Setting::top, huge);
     store.write(Setting::surplusColor.key, huge);
-    store.setPosition(Setting::left, 150.0f);
+    store.write(Setting::left, u"150"_s);
     QCOMPARE(store.read(Setting::top, {}).size(), huge.size());
     QCOMPARE(store.position(Setting::top, 15.0f), 0);
     QCOMPARE(store.color(Setting::surplusColor), 0);
     QCOMPARE(store.position(Setting::left, 0), 150);
+}
+
+// Another instance rewrites the file in the same second and with the same size: a store that
+// judged freshness by size and time would keep showing the old colour.
+void TestSettingsStore::colorRewrittenWithinTheSameSecondIsSeen()
+{
+    SettingsStore mine(m_path);
+    SettingsStore theirs(m_path);
+    QVERIFY(theirs.setColor(Setting::surplusColor, 111111));
+    QCOMPARE(mine.color(Setting::surplusColor), 111111);
+    struct stat before { };
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &before), 0);
+
+    QVERIFY(theirs.setColor(Setting::surplusColor, 222222));
+    const timespec times[2] = { before.st_atim, before.st_mtim };
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0), 0);
+    struct stat after { };
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &after), 0);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    QCOMPARE(mine.color(Setting::surplusColor), 222222);
+    QCOMPARE(mine.outcomeColors().surplus, 222222);
+}
+
+void TestSettingsStore::commentsBlankLinesAndOtherSectionsStay()
+{
+    writeFile(m_path,
+              "; written by hand\r\n"
+              "# and another comment\n"
+              "\n"
+              "[Setting]\n"
+              "  ; why this colour\n"
+              "KColor = 255\n"
+              "\n"
+              "[Other]\n"
+              "name=value with spaces  \n"
+              "\t\n"
+              "[Setting]\n"
+              "SColor=7\n"
+              "# the end");
+    SettingsStore store(m_path);
+    QVERIFY(store.setPosition(1500.0f, -45.0f));
+    QVERIFY(store.setColor(Setting::surplusColor, 16));
+    QVERIFY(store.setColor(Setting::zeroColor, 8));
+    QCOMPARE(contentsOf(m_path),
+             QByteArray("; written by hand\r\n"
+                        "# and another comment\n"
+                        "\n"
+                        "[Setting]\n"
+                        "  ; why this colour\n"
+                        "KColor=16\n"
+                        "\n"
+                        "[Other]\n"
+                        "name=value with spaces  \n"
+                        "\t\n"
+                        "[Setting]\n"
+                        "SColor=8\n"
+                        "Tp=1500\n"
+                        "Lf=-45\n"
+                        "# the end\n"));
+}
+
+void TestSettingsStore::oddKeysAreReadAgain_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("ends in a slash") << QByteArray("k/=v") << u"k/"_s << u"v"_s;
+    QTest::newRow("slash inside") << QByteArray("a/b=1") << u"a/b"_s << u"1"_s;
+    QTest::newRow("starts with a bracket") << QByteArray("[x=2") << u"[x"_s << u"2"_s;
+    QTest::newRow("blank inside") << QByteArray("k y = 3") << u"k y"_s << u"3"_s;
+    QTest::newRow("not Latin") << QByteArray("色=4") << u"色"_s << u"4"_s;
+    QTest::newRow("at sign and commas") << QByteArray("@k=1, 2") << u"@k"_s << u"1, 2"_s;
+    QTest::newRow("empty value") << QByteArray("k=") << u"k"_s << QString();
+    QTest::newRow("escaped line break") << QByteArray("k=a\\nb") << u"k"_s << u"a\nb"_s;
+}
+
+void TestSettingsStore::oddKeysAreReadAgain()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    writeFile(m_path, "[Other]\n" + line + "\n[Setting]\n" + line + "\n");
+    SettingsStore store(m_path);
+    QCOMPARE(store.read(key, u"absent"_s), value);
+    QVERIFY(store.setPosition(15.0f, 30.0f));
+
+    QCOMPARE(store.read(key, u"absent"_s), value);
+    const SettingsFile rewritten = SettingsFile::parse(contentsOf(m_path));
+    QCOMPARE(rewritten.value(u"Other", key), value);
+    QCOMPARE(rewritten.value(u"Setting", key), value);
+    QCOMPARE(contentsOf(m_path), "[Other]\n" + line + "\n[Setting]\n" + line + "\nTp=15\nLf=30\n");
+}
+
+void TestSettingsStore::unreadableFileIsCopiedAsideOncePerContent()
+{
+    const QByteArray withNul("[Setting]\nTp=120\nKColor=2\0\n", 27);
+    writeFile(m_path, withNul);
+    SettingsStore store(m_path);
+    QCOMPARE(store.color(Setting::surplusColor), 0); // the line with the NUL is skipped
+    for (float top : { 150.0f, 165.0f, 180.0f })
+        QVERIFY(store.setPosition(top, 45.0f));
+    QCOMPARE(contentsOf(m_path + u".unreadable"_s), withNul);
+    QCOMPARE(contentsOf(m_path), QByteArray("[Setting]\nTp=180\nLf=45\n"));
+
+    // The same broken content again is not copied again; another one is.
+    writeFile(m_path, withNul);
+    QVERIFY(store.setPosition(195.0f, 45.0f));
+    const QByteArray other = "[Setting]\nTp=1\nnothing to read\n";
+    writeFile(m_path, other);
+    QVERIFY(store.setPosition(210.0f, 45.0f));
+    QCOMPARE(contentsOf(m_path + u".unreadable-1"_s), other);
+    QCOMPARE(QDir(QFileInfo(m_path).path()).entryList(QDir::Files),
+             QStringList({ u"Kestrum.conf"_s, u"Kestrum.conf.unreadable"_s,
+                           u"Kestrum.conf.unreadable-1"_s }));
+}
+
+// A write killed between creating its temporary file and renaming it leaves the temporary.
+void TestSettingsStore::leftoverTemporariesAreRemoved()
+{
+    const QDir folder(QFileInfo(m_path).path());
+    const QStringList names { u"Kestrum.conf.Ab12Cd"_s,
+                              u"Kestrum.conf.zzzzzz"_s,
+                              u"Kestrum.conf.unreadable-2.x1Y2z3"_s,
+                              u"Kestrum.conf.unreadable"_s,
+                              u"Kestrum.conf.Ab12C"_s,
+                              u"Kestrum.conf.bak"_s,
+                              u"Kestrum.conf.Ab-2Cd"_s,
+                              u"Other.conf.Ab12Cd"_s };
+    for (const QString &name : names)
+        writeFile(folder.filePath(name), "left over");
+    SettingsStore store(m_path);
+    QVERIFY(store.setColor(Setting::zeroColor, 1));
+    QCOMPARE(folder.entryList(QDir::Files),
+             QStringList({ u"Kestrum.conf"_s, u"Kestrum.conf.Ab-2Cd"_s, u"Kestrum.conf.Ab12C"_s,
+                           u"Kestrum.conf.bak"_s, u"Kestrum.conf.unreadable"_s,
+                           u"Other.conf.Ab12Cd"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

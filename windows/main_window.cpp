@@ -193,12 +193,12 @@ void Form1::version_Click()
                           u"バージョン情報"_s, Windowing::MessageStyle::Ok);
 }
 
-// Saves the position and ends the program; the close is never cancelled.
+// Saves the position (Tp and Lf in one write) and ends the program; the close is never
+// cancelled. A save that cannot have the settings lock within a second is skipped.
 void Form1::closeEvent(QCloseEvent *event)
 {
     const QRect outer = Windowing::outerGeometryTwips(this);
-    m_settings.setPosition(Setting::top, float(outer.top()));
-    m_settings.setPosition(Setting::left, float(outer.left()));
+    m_settings.setPosition(float(outer.top()), float(outer.left()));
     event->accept();
     if (m_numberPad)
         m_numberPad->close();

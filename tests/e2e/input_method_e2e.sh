@@ -244,3 +244,25 @@ click_at $((pad_x + 76)) $((pad_y + 108)) # the pad's 0
 expect_text 収入 ５0 "the composition, then the pad's digit"
 click_at $((pad_x + 84)) $((pad_y + 132)) # 計算
 expect_text 結果 ￥270の赤字です。 "calculated from the pad"
+
+# A myriad as the input method converts it: 「３まん」 becomes an amount with 万 in it.
+activate "$window"
+clear_fields
+mark
+xdotool type --delay 60 3mann
+expect_im UpdatePreeditText ３まん "3まん composed"
+mark
+xdotool key space
+converted() { # the conversion the input method offers, once it offers one with 万
+    myriad=$(im_events | tail -n +$((marked + 1)) | awk -F'\t' '$1 == "UpdatePreeditText" && $2 ~ /万/ { t = $2 } END { print t }')
+    [ -n "$myriad" ]
+}
+until_true 30 converted || fail "Space did not convert 3まん to a myriad"
+echo "ok: converted to $myriad"
+xdotool key Return
+expect_text 収入 "$myriad" "the myriad committed"
+xdotool key Tab
+xdotool type --delay 60 5000
+xdotool key Return Return
+expect_text 結果 ￥25,000の黒字です。 "$myriad less 5000 is read as 30,000 less 5,000"
+expect_text 収入 ￥30,000 "and written back in currency form"
