@@ -271,9 +271,15 @@ wait_for_own_window() { # name
 
 run_mutter() {
     rm -f "$settings"
-    local socket=kestrum-mutter-$$
-    dbus-run-session -- mutter --headless --virtual-monitor 1024x768 --wayland \
-        --wayland-display="$socket" >"$session_dir/mutter.log" 2>&1 &
+    # A session bus of its own and mutter, both jobs of this shell, so that the session's end
+    # stops them (mutter takes its XWayland along).
+    local bus_file=$session_dir/mutter-bus socket=kestrum-mutter-$$
+    dbus-daemon --session --nofork --print-address=3 3>"$bus_file" >/dev/null 2>&1 &
+    local bus_pid=$!
+    for _ in $(seq 100); do [ -s "$bus_file" ] && break; sleep 0.05; done
+    [ -s "$bus_file" ] || fail "no session bus for mutter"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$bus_file") mutter --headless --virtual-monitor 1024x768 \
+        --wayland --wayland-display="$socket" >"$session_dir/mutter.log" 2>&1 &
     local mutter_pid=$!
     for _ in $(seq 200); do
         grep -q 'Using public X11 display' "$session_dir/mutter.log" && break
@@ -282,35 +288,35 @@ run_mutter() {
     local display
     display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$session_dir/mutter.log")
     [ -n "$display" ] || fail "mutter did not start with XWayland"
-    (
-        export DISPLAY=$display WAYLAND_DISPLAY=$socket
-        XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
-        export XAUTHORITY
-        env QT_QPA_PLATFORM= "$program" >"$session_dir/program.log" 2>&1 &
-        program_pid=$!
-        window=$(wait_for_own_window '^ケストラム$') || fail "the main window did not appear under mutter"
-        # mutter gives a new window the focus; newer ones refuse xdotool's activation request.
-        sleep 0.3
-        xdotool key ctrl+s
-        pad=$(wait_for_own_window '^数字入力盤$') || fail "Ctrl+S showed no number pad under mutter"
-        sleep 0.3
-        read -r mx my < <(frame_corner "$window")
-        read -r _ _ mw _ < <(client_geometry "$window")
-        read -r px py < <(frame_corner "$pad")
-        main_right=$((mx + mw)) # mutter's frames have no side borders
-        expect_eq "$(( px - main_right <= 3 && main_right - px <= 3 ))" 1 \
-            "mutter: the pad against the main window's right edge ($px vs $main_right)"
-        expect_eq "$py" "$my" "mutter: the pad's top aligned with the main window's"
-        xdotool windowmove "$window" 120 140
-        sleep 0.3
-        read -r mx my < <(frame_corner "$window")
-        xdotool windowfocus "$window" 2>/dev/null
-        xdotool key ctrl+e
-        expect_exit "Ctrl+E under mutter"
-        expect_eq "$(saved_position)" "Lf=$((mx * 15)) Tp=$((my * 15)) " "mutter: the moved position saved"
-    ) || { kill "$mutter_pid"; wait "$mutter_pid" 2>/dev/null; exit 1; }
-    kill "$mutter_pid"
-    wait "$mutter_pid" 2>/dev/null
+    local DISPLAY=$display WAYLAND_DISPLAY=$socket XAUTHORITY
+    XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    export DISPLAY WAYLAND_DISPLAY XAUTHORITY
+
+    env QT_QPA_PLATFORM= "$program" >"$session_dir/program.log" 2>&1 &
+    program_pid=$!
+    local window pad mx my mw px py main_right
+    window=$(wait_for_own_window '^ケストラム$') || fail "the main window did not appear under mutter"
+    # mutter gives a new window the focus; newer ones refuse xdotool's activation request.
+    sleep 0.3
+    xdotool key ctrl+s
+    pad=$(wait_for_own_window '^数字入力盤$') || fail "Ctrl+S showed no number pad under mutter"
+    sleep 0.3
+    read -r mx my < <(frame_corner "$window")
+    read -r _ _ mw _ < <(client_geometry "$window")
+    read -r px py < <(frame_corner "$pad")
+    main_right=$((mx + mw)) # mutter's frames have no side borders
+    expect_eq "$(( px - main_right <= 3 && main_right - px <= 3 ))" 1 \
+        "mutter: the pad against the main window's right edge ($px vs $main_right)"
+    expect_eq "$py" "$my" "mutter: the pad's top aligned with the main window's"
+    xdotool windowmove "$window" 120 140
+    sleep 0.3
+    read -r mx my < <(frame_corner "$window")
+    xdotool windowfocus "$window" 2>/dev/null
+    xdotool key ctrl+e
+    expect_exit "Ctrl+E under mutter"
+    expect_eq "$(saved_position)" "Lf=$((mx * 15)) Tp=$((my * 15)) " "mutter: the moved position saved"
+    kill "$mutter_pid" "$bus_pid"
+    wait "$mutter_pid" "$bus_pid" 2>/dev/null
     echo "ok: mode mutter"
 }
 
