@@ -2,7 +2,10 @@
 #include "balance/regional_format.h"
 #include "settings/settings_store.h"
 #include "windows/main_window.h"
+#include "windows/wayland_decorations.h"
+#include "windows/window_caption.h"
 #include "windows/windowing.h"
+#include "windows/x11_position.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -37,7 +40,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral(KESTRUM_VERSION));
     QApplication::setWindowIcon(Windowing::programIcon());
-    QApplication::setFont(Windowing::uiFont());
+    Windowing::keepUiFont(&app);
+    X11Position::watch(&app);
+    // Where the compositor draws no title bars, Qt's own would offer a maximise button that ends
+    // the program on a fixed-size window: the windows draw their own.
+    if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"))
+        && !compositorDecoratesWindows()) {
+        WindowCaption::setWanted(true);
+        WindowCaption::decorateDialogs(&app);
+    }
     // The interface is Japanese whatever the locale: so are Qt's own dialogs and buttons.
     QTranslator qtTranslations;
     if (qtTranslations.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 class TestWindowing : public QObject {
@@ -15,6 +16,10 @@ private slots:
     void colorValues();
     void twipsAtNinetySixDpi();
     void textColorOfLabelsAndFields();
+    void userColourKeepsItsLightGround();
+    void windowsKeepTheUiFontWhenAThemeReplacesTheApplicationFont();
+    void aCaptionTooWideForItsBoxGetsTheRoomToItsRight_data();
+    void aCaptionTooWideForItsBoxGetsTheRoomToItsRight();
     void programIcon();
 };
 
@@ -54,6 +59,93 @@ void TestWindowing::textColorOfLabelsAndFields()
     Windowing::setTextColor(&label, 16576);
     QCOMPARE(Windowing::textColor(&label), 16576);
     QCOMPARE(label.palette().color(QPalette::Inactive, QPalette::WindowText), QColor(192, 64, 0));
+}
+
+// A dark theme arriving (at start or later) darkens the window, not the ground of a user's colour.
+void TestWindowing::userColourKeepsItsLightGround()
+{
+    QWidget window;
+    window.resize(240, 60);
+    QLabel label(QStringLiteral("結果が赤字のとき"), &window);
+    label.setGeometry(16, 8, 97, 17);
+    QLineEdit field(&window);
+    field.setGeometry(0, 32, 233, 18);
+    Windowing::setTextColor(&label, 16576);
+    Windowing::setTextColor(&field, 16576);
+
+    const QPalette light = QApplication::palette();
+    QPalette dark;
+    for (auto [role, color] : { std::pair { QPalette::Window, QColor(0x32, 0x32, 0x32) },
+                                { QPalette::Base, QColor(0x24, 0x24, 0x24) },
+                                { QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE) },
+                                { QPalette::Text, QColor(0xEE, 0xEE, 0xEE) } })
+        dark.setColor(role, color);
+    QApplication::setPalette(dark);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage shot = window.grab().toImage();
+    QApplication::setPalette(light);
+
+    QCOMPARE(shot.pixelColor(2, 2), QColor(0x32, 0x32, 0x32)); // the window follows the theme
+    QCOMPARE(shot.pixelColor(16 + 96, 8 + 1), QColor(255, 255, 255)); // the label's own ground
+    QCOMPARE(shot.pixelColor(200, 32 + 9), QColor(255, 255, 255)); // the field's own ground
+    QCOMPARE(label.palette().color(QPalette::WindowText), QColor(192, 64, 0));
+    QCOMPARE(field.palette().color(QPalette::Text), QColor(192, 64, 0));
+}
+
+// qt6ct sets the application font after the program has set its own.
+void TestWindowing::windowsKeepTheUiFontWhenAThemeReplacesTheApplicationFont()
+{
+    const QFont before = QApplication::font();
+    Windowing::keepUiFont(qApp);
+    QWidget window;
+    QLabel label(QStringLiteral("収入"), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold));
+    QCoreApplication::processEvents();
+    const QFont shown = label.font();
+    QCOMPARE(QLabel().font().pointSize(), 12); // the replacement took effect
+    QApplication::setFont(before);
+    QCOMPARE(shown.families(), QStringList({ "IPAPGothic", "IPAGothic" }));
+    QCOMPARE(shown.pointSize(), 9);
+    QCOMPARE(shown.weight(), QFont::Normal);
+}
+
+void TestWindowing::aCaptionTooWideForItsBoxGetsTheRoomToItsRight_data()
+{
+    QTest::addColumn<int>("captionWidth");
+    QTest::addColumn<int>("siblingLeft");
+    QTest::addColumn<int>("expectedWidth");
+    // The box is 40 px wide at x=10, in a window 240 px wide.
+    QTest::newRow("fits: stays as laid out") << 30 << 200 << 40;
+    QTest::newRow("too wide: grows to its width") << 70 << 200 << 70;
+    QTest::newRow("too wide: stops at the next control") << 100 << 90 << 80;
+    QTest::newRow("too wide: stops at the window's edge") << 300 << 500 << 230;
+}
+
+void TestWindowing::aCaptionTooWideForItsBoxGetsTheRoomToItsRight()
+{
+    QFETCH(int, captionWidth);
+    QFETCH(int, siblingLeft);
+    QFETCH(int, expectedWidth);
+    // A caption of a known width, whatever fonts are installed.
+    struct Caption : QLabel {
+        int width = 0;
+        QSize sizeHint() const override { return { width, 17 }; }
+    };
+    QWidget window;
+    window.resize(240, 60);
+    Caption label;
+    label.setParent(&window);
+    label.width = captionWidth;
+    label.setGeometry(10, 10, 40, 17);
+    QWidget sibling(&window);
+    sibling.setGeometry(siblingLeft, 5, 20, 25);
+    QWidget below(&window); // not on the label's row: no limit
+    below.setGeometry(60, 40, 20, 15);
+    Windowing::widenToCaption(&label);
+    QCOMPARE(label.geometry(), QRect(10, 10, expectedWidth, 17));
 }
 
 void TestWindowing::programIcon()

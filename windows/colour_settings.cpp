@@ -3,6 +3,7 @@
 
 #include "settings/settings_store.h"
 #include "windows/accessibility.h"
+#include "windows/window_caption.h"
 #include "windows/windowing.h"
 
 #include <QKeyEvent>
@@ -83,6 +84,7 @@ Form3::Form3(SettingsStore &settings, QWidget *parent)
     Command4->setFocus();
 
     setFixedSize(Windowing::toPixels(kClientWidth, this), Windowing::toPixels(kClientHeight, this));
+    WindowCaption::decorate(this);
     Form_Load();
 }
 
@@ -105,6 +107,15 @@ void Form3::chooseColor(const Choice &choice)
         return; // the label and the stored colour stay as they were
     Windowing::setTextColor(choice.label, chooser.Color);
     m_settings.setColor(choice.setting, chooser.Color);
+}
+
+// A fallback font without the IPA one can be wider than the boxes laid out for it; the window's
+// font is known only once it is shown.
+void Form3::showEvent(QShowEvent *event)
+{
+    for (QLabel *label : { Label1, Label5, Label2, Label3, Label4 })
+        Windowing::widenToCaption(label);
+    QDialog::showEvent(event);
 }
 
 // No window has a cancel button: Esc presses nothing here either.

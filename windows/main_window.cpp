@@ -8,6 +8,7 @@
 #include "windows/keyboard_rules.h"
 #include "windows/number_pad.h"
 #include "windows/text_field.h"
+#include "windows/window_caption.h"
 #include "windows/windowing.h"
 
 #include <QCloseEvent>
@@ -44,6 +45,7 @@ Form1::Form1(SettingsStore &settings, const RegionalFormat &format, QWidget *par
     // A fixed single border: the client area below the menu bar is exactly the laid-out size.
     setFixedSize(Windowing::toPixels(kClientWidth, this),
                  menuBar()->sizeHint().height() + Windowing::toPixels(kClientHeight, this));
+    WindowCaption::decorate(this);
     new KeyboardRules(this, Command1);
     Text1->setFocus();
     Windowing::placeWindow(this, [this] { Form_Load(); });

@@ -5,6 +5,7 @@
 #include "windows/accessibility.h"
 #include "windows/keyboard_rules.h"
 #include "windows/text_field.h"
+#include "windows/window_caption.h"
 #include "windows/windowing.h"
 
 #include <QComboBox>
@@ -85,6 +86,7 @@ Form4::Form4(NumberPadHost host, QWidget *parent)
     new KeyboardRules(this, Command7);
 
     setFixedSize(Windowing::toPixels(kClientWidth, this), Windowing::toPixels(kClientHeight, this));
+    WindowCaption::decorate(this);
     Windowing::placeWindow(this, [this] { Form_Load(); });
 }
 

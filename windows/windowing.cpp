@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "windows/windowing.h"
 
+#include "windows/x11_position.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 #include <cmath>
@@ -18,6 +22,7 @@ namespace Windowing {
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
+constexpr QColor kUserColorGround(255, 255, 255); // a light theme's text field
 
 std::function<void()> &beeper()
 {
@@ -56,6 +61,28 @@ private:
     std::function<void()> m_place;
     QSize m_frame;
 };
+
+// Wayland tells a client nothing of where its windows are, and Qt reports them at 0,0 there: the
+// place the program last asked for is all it knows, and what it keeps.
+constexpr char kAskedPosition[] = "kestrumAskedPosition";
+
+bool positionsUnknown()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
+}
+
+QPoint framePosition(const QWidget *window)
+{
+    const QVariant asked = window->property(kAskedPosition);
+    return positionsUnknown() && asked.isValid() ? asked.toPoint() : window->pos();
+}
+
+void moveFrame(QWidget *window, QPoint position)
+{
+    window->move(position);
+    if (positionsUnknown())
+        window->setProperty(kAskedPosition, position);
+}
 
 QScreen *screenOf(const QWidget *widget)
 {
@@ -107,9 +134,30 @@ QRect geometryTwips(const QWidget *control)
              toTwips(pixels.width(), control), toTwips(pixels.height(), control) };
 }
 
+void widenToCaption(QLabel *label)
+{
+    const QRect box = label->geometry();
+    const int needed = label->sizeHint().width();
+    if (needed <= box.width())
+        return;
+    const QWidget *parent = label->parentWidget();
+    int limit = parent->width();
+    for (const QWidget *sibling : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect other = sibling->geometry();
+        if (sibling != label && other.left() > box.right() && other.top() <= box.bottom()
+            && other.bottom() >= box.top())
+            limit = std::min(limit, other.left());
+    }
+    label->resize(std::max(box.width(), std::min(needed, limit - box.left())), box.height());
+}
+
 QRect outerGeometryTwips(const QWidget *window)
 {
-    const QRect pixels = window->frameGeometry();
+    QRect pixels = window->frameGeometry();
+    pixels.moveTopLeft(framePosition(window));
+    // Where a window manager moved the window without telling, the X server knows better.
+    if (const std::optional<QPoint> client = X11Position::clientPosition(window))
+        pixels.moveTopLeft(*client - (window->geometry().topLeft() - pixels.topLeft()));
     return { toTwips(pixels.x(), window), toTwips(pixels.y(), window),
              toTwips(pixels.width(), window), toTwips(pixels.height(), window) };
 }
@@ -117,12 +165,12 @@ QRect outerGeometryTwips(const QWidget *window)
 // move() places a top-level window's frame, not its client area.
 void setOuterTop(QWidget *window, int twips)
 {
-    window->move(window->pos().x(), toPixels(twips, window));
+    moveFrame(window, QPoint(framePosition(window).x(), toPixels(twips, window)));
 }
 
 void setOuterLeft(QWidget *window, int twips)
 {
-    window->move(toPixels(twips, window), window->pos().y());
+    moveFrame(window, QPoint(toPixels(twips, window), framePosition(window).y()));
 }
 
 void placeWindow(QWidget *window, std::function<void()> place)
@@ -197,7 +245,12 @@ void setTextColor(QWidget *widget, ColorValue value)
     const QColor color = toQColor(value);
     palette.setColor(QPalette::WindowText, color); // labels
     palette.setColor(QPalette::Text, color); // text fields
+    // The user chose these colours against a light ground; a dark theme would put them on a dark
+    // one (black on dark grey). So the widget keeps a light ground of its own in every theme.
+    palette.setColor(QPalette::Window, kUserColorGround);
+    palette.setColor(QPalette::Base, kUserColorGround);
     widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
 ColorValue textColor(const QWidget *widget)
@@ -211,10 +264,42 @@ QFont uiFont()
     // Where neither is installed, fontconfig falls back to the system's Japanese font. The names
     // are not checked with QFontDatabase::hasFamily: under a Japanese locale it knows only the
     // localised ones ("IPA Pゴシック"), while matching accepts both.
-    QFont font = QApplication::font();
+    QFont font;
     font.setFamilies({ QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic") });
     font.setPointSize(9); // 12 px at 96 DPI: "収入" just fits its 25 px label
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    font.setStretch(QFont::Unstretched);
+    // Every property counts as set, so a theme's font (bold, say) cannot show through.
+    font.setResolveMask(QFont::AllPropertiesResolved);
     return font;
+}
+
+namespace {
+
+// Gives every window the UI font as its own font before it is first shown. A platform theme
+// (qt6ct, KDE's) replaces the application's font after start-up and gives menus and message
+// boxes class fonts of their own; a font a window holds itself stays, and its controls inherit it.
+class FontKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish && object->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(object);
+            if (widget->isWindow() && !widget->testAttribute(Qt::WA_SetFont))
+                widget->setFont(uiFont());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepUiFont(QApplication *application)
+{
+    QApplication::setFont(uiFont());
+    application->installEventFilter(new FontKeeper(application));
 }
 
 QIcon programIcon()

@@ -10,9 +10,11 @@
 
 #include <functional>
 
+class QApplication;
 class QColor;
 class QFont;
 class QIcon;
+class QLabel;
 class QWidget;
 
 // What the three windows share on top of Qt Widgets: geometry in twips (1/1440 inch), outer
@@ -40,6 +42,10 @@ Control *placeControl(Control *control, const char *name, const QString &accessi
     setUpControl(control, name, accessibleName, twips);
     return control;
 }
+
+// Widens a label whose caption does not fit its box (in a fallback font), rightwards only and no
+// further than the next control on its row or the window's edge: nothing else moves.
+void widenToCaption(QLabel *label);
 
 // A top-level window's outer geometry, frame, caption and menu bar included. Before the window
 // manager has framed the window, the frame counts as nothing.
@@ -70,12 +76,16 @@ void setBeepForTesting(std::function<void()> beeper);
 
 QColor toQColor(ColorValue value);
 ColorValue toColorValue(const QColor &color);
-// The text colour of a label or a text field.
+// The text colour of a label or a text field, for a colour the user chose: the widget gets a
+// light ground of its own, so the colour reads as chosen under a dark theme too.
 void setTextColor(QWidget *widget, ColorValue value);
 ColorValue textColor(const QWidget *widget);
 
 // A Japanese font whose backslash is a yen sign, at the size the controls were laid out for.
 QFont uiFont();
+// Makes the UI font the font of the application and of every window it shows, whatever a
+// platform theme sets.
+void keepUiFont(QApplication *application);
 QIcon programIcon();
 
 } // namespace Windowing

@@ -1,0 +1,330 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The program on a Wayland compositor (weston, in a window of a private Xvfb that takes real
+# X input), natively and through XWayland.
+#   Native Wayland: every button of every title bar can be clicked and the program runs on; no
+#   title is cut; closing saves the position the program knows (Wayland tells a client none).
+#   XWayland: menus and lists drop at their place after the window was dragged, and the position
+#   saved is where the window was dragged to.
+#   XWayland under GNOME's mutter (headless: no input devices and no picture of the screen, so
+#   geometry from the X server): the number pad stands against the main window, and a moved
+#   window's position is saved.
+#   wayland_e2e.sh PROGRAM SCREEN_PROBE [native|xwayland|mutter...]
+set -uo pipefail
+program=$1 probe=$2
+shift 2
+modes=("${@:-native xwayland mutter}")
+read -r -a modes <<<"${modes[*]}"
+. "$(dirname "$0")/x11_session.sh"
+settings=$XDG_CONFIG_HOME/Kestrum/Kestrum.conf
+
+# weston's output (1024×768) sits at the top-left of a larger X screen, so that the pointer can
+# leave it: weston's X11 backend follows the pointer by its movements, and takes its absolute
+# place only as it enters the window.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    >"$session_dir/xvfb.log" 2>&1 &
+read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start"
+export DISPLAY=":$number"
+outer_display=$DISPLAY
+printf '[shell]\nbackground-color=0xff000000\npanel-position=none\n' >"$session_dir/weston.ini"
+socket=kestrum-$$
+weston --config="$session_dir/weston.ini" --backend=x11-backend.so --width=1024 --height=768 \
+    --use-pixman --idle-time=0 --socket="$socket" --xwayland >"$session_dir/weston.log" 2>&1 &
+for _ in $(seq 200); do
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] && grep -q 'xserver listening on display' "$session_dir/weston.log" && break
+    sleep 0.05
+done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start"
+xwayland_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$session_dir/weston.log")
+[ -n "$xwayland_display" ] || fail "weston started no XWayland"
+
+# The pointer rests in the output's bottom-right corner, which the pictures leave out: its arrow
+# then shows nowhere else, and keys go to weston's window (no window manager on the outer X).
+park() {
+    DISPLAY=$outer_display xdotool mousemove 1200 900 sleep 0.05 mousemove 1023 767 sleep 0.1
+}
+# Clicks at a point of weston's output, entering the window there. The button stays down a
+# moment: a press on a title bar starts a move, which must begin before the release ends it.
+wclick() { # x y
+    DISPLAY=$outer_display xdotool mousemove 1200 900 sleep 0.05 mousemove "$1" "$2" sleep 0.1 \
+        mousedown 1 sleep 0.15 mouseup 1 sleep 0.15
+    park
+}
+wkey() { DISPLAY=$outer_display xdotool key --delay 30 "$@"; sleep 0.2; }
+snapshot() { "$probe" --save "$1" 0 0 1 1 >/dev/null || fail "the screen could not be read"; }
+# The box of what changed on the screen since the picture: "left top right bottom" or "none".
+changed_since() { # picture
+    local line box
+    line=$("$probe" --against "$1" 0 0 1012 756) || fail "the screen could not be read"
+    box=${line##*inkbox=}
+    box=${box%% *}
+    tr , ' ' <<<"$box"
+}
+
+# The windows on weston's (black, empty) desktop, one "left top right bottom" a line. The output's
+# last pixels, under the resting pointer, are left out.
+windows_now() {
+    "$probe" --windows 0 0 1012 756 | sed -n 's/^window=//p' | tr , ' '
+}
+# Waits until there are this many windows, the same twice running; prints them.
+wait_for_windows() { # count
+    local now previous=""
+    for _ in $(seq 40); do
+        now=$(windows_now)
+        if [ "$(grep -c . <<<"$now")" = "$1" ] && [ "$now" = "$previous" ]; then
+            echo "$now"
+            return 0
+        fi
+        previous=$now
+        sleep 0.1
+    done
+    return 1
+}
+# The window of the list that is not the main window.
+other_window() { # list
+    awk -v l="$ml" -v t="$mt" '$1 != l || $2 != t' <<<"$1" | head -n 1
+}
+alive() { kill -0 "$program_pid" 2>/dev/null; }
+expect_exit() { # how
+    for _ in $(seq 100); do alive || break; sleep 0.05; done
+    alive && fail "the program is still running after $1"
+    wait "$program_pid"
+    expect_eq "$?" 0 "exit status after $1"
+}
+seed_position() {
+    mkdir -p "${settings%/*}"
+    printf '[Setting]\nTp=1500\nLf=3000\n' >"$settings"
+}
+saved_position() { grep -E '^(Tp|Lf)=' "$settings" | sort | tr '\n' ' '; }
+
+# A title in full: the ink of the caption's title, from the icon to the buttons.
+expect_title() { # left top width inkwidth what
+    local line box
+    line=$("$probe" "$1" "$(($2 + 2))" "$3" 18) || fail "the screen could not be read"
+    box=${line##*inkbox=}
+    box=${box%% *}
+    local l t r b
+    IFS=, read -r l t r b <<<"$box"
+    echo "   title $5: $line"
+    expect_eq "$(( r - l + 1 - $4 <= 1 && $4 - (r - l + 1) <= 1 ))" 1 "title $5 in full ($((r - l + 1)) px for $4)"
+}
+
+# Clicks along a title bar from after the title to just before the close button, every few
+# pixels: whatever button stands there (a maximise button would end the program) is pressed.
+sweep_title_bar() { # left top right closeWidth what
+    local x
+    for ((x = $1 + 110; x < $3 - $4; x += 10)); do
+        wclick "$x" "$(($2 + 10))"
+        alive || fail "the program ended on a click at x=$x of the title bar of $5"
+    done
+    echo "ok: every point of the title bar of $5 clicked, the program runs on"
+}
+
+start_native() {
+    park
+    # Under AddressSanitizer: Qt's Wayland plugin leaves its protocol objects (libwayland-client,
+    # xkbcommon, a plugin it has unloaded) at exit, which no suppression can name. The program's
+    # own leaks are looked for on X11 by the other end-to-end tests.
+    env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM= \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" \
+        >"$session_dir/program.log" 2>&1 &
+    program_pid=$!
+    local list
+    list=$(wait_for_windows 1) || fail "the main window did not appear on weston"
+    read -r ml mt mr mb <<<"$list"
+    echo "   main window at $ml,$mt-$mr,$mb"
+}
+
+run_native() {
+    # The title bars are the program's own: icon, title, close (and minimise on the main window).
+    seed_position
+    start_native
+    expect_title "$((ml + 20))" "$mt" 120 50 "ケストラム"
+    sweep_title_bar "$ml" "$mt" "$mr" 56 "the main window"
+    wkey ctrl+s
+    local list pl pt pr pb
+    list=$(wait_for_windows 2) || fail "Ctrl+S showed no number pad"
+    read -r pl pt pr pb < <(other_window "$list")
+    expect_title "$((pl + 20))" "$pt" 100 60 "数字入力盤"
+    sweep_title_bar "$pl" "$pt" "$pr" 30 "the number pad"
+    wclick "$((pr - 11))" "$((pt + 10))" # its close button
+    wait_for_windows 1 >/dev/null || fail "the pad's close button did not close it"
+    alive || fail "the program ended when the pad was closed"
+    echo "ok: the pad's close button closed it"
+    wclick "$((ml + 20))" "$((mb - 40))" # weston gives the focus back to no window
+    wkey ctrl+i
+    local cl ct cr cb
+    list=$(wait_for_windows 2) || fail "Ctrl+I showed no 色設定"
+    read -r cl ct cr cb < <(other_window "$list")
+    expect_title "$((cl + 20))" "$ct" 100 36 "色設定"
+    sweep_title_bar "$cl" "$ct" "$cr" 30 "色設定"
+    wclick "$((cr - 11))" "$((ct + 10))"
+    wait_for_windows 1 >/dev/null || fail "色設定's close button did not close it"
+    alive || fail "the program ended when 色設定 was closed"
+    echo "ok: 色設定's close button closed it"
+    # Wayland tells a client nothing of where its window is: the position kept is the one the
+    # program opened at, restored from the settings.
+    wclick "$((mr - 11))" "$((mt + 10))"
+    expect_exit "the main window's close button"
+    expect_eq "$(saved_position)" "Lf=3000 Tp=1500 " "position kept on closing by the close button"
+
+    start_native
+    wkey ctrl+e
+    expect_exit "Ctrl+E"
+    expect_eq "$(saved_position)" "Lf=3000 Tp=1500 " "position kept on closing by Ctrl+E"
+
+    # Qt's own message boxes get the same title bar: the precision warning, from Enter.
+    start_native
+    wkey 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 Tab 1 Return
+    local bl bt br bb
+    list=$(wait_for_windows 2) \
+        || fail "no message box beside the main window (weston places it; touching, they count as one)"
+    read -r bl bt br bb < <(other_window "$list")
+    expect_title "$((bl + 20))" "$bt" 60 31 "エラー"
+    sweep_title_bar "$((bl - 60))" "$bt" "$br" 30 "the message box"
+    wclick "$((br - 11))" "$((bt + 10))"
+    wait_for_windows 1 >/dev/null || fail "the message box's close button did not close it"
+    alive || fail "the program ended when the message box was closed"
+    echo "ok: the message box's close button closed it"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null
+
+    start_native
+    wclick "$((mr - 35))" "$((mt + 10))" # minimise
+    wait_for_windows 0 >/dev/null || fail "the minimise button did not minimise the main window"
+    alive || fail "the program ended on minimising"
+    echo "ok: the minimise button minimised the main window"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null
+    echo "ok: mode native"
+}
+
+# The client area of an X window of XWayland: x y width height on the screen. weston's X window
+# manager keeps X's root coordinates equal to the compositor's.
+xw_client() { DISPLAY=$xwayland_display client_geometry "$1"; }
+
+run_xwayland() {
+    rm -f "$settings"
+    park
+    env DISPLAY="$xwayland_display" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM= "$program" \
+        >"$session_dir/program.log" 2>&1 &
+    program_pid=$!
+    local window
+    window=$(DISPLAY=$xwayland_display wait_for_window '^ケストラム$') \
+        || fail "the main window did not appear under XWayland"
+    wait_for_windows 1 >/dev/null || fail "the main window did not show on weston"
+    local x y w h
+    read -r x y w h < <(xw_client "$window")
+    echo "   main window's client area at $x,$y (${w}x$h)"
+
+    # Dragged by weston's title bar, by 150, 90: weston moves the X window and tells Qt nothing.
+    DISPLAY=$outer_display xdotool mousemove 1200 900 sleep 0.05 mousemove "$((x + 60))" "$((y - 12))" \
+        sleep 0.1 mousedown 1 sleep 0.1
+    for _ in $(seq 10); do DISPLAY=$outer_display xdotool mousemove_relative -- 15 9 sleep 0.03; done
+    DISPLAY=$outer_display xdotool sleep 0.1 mouseup 1 sleep 0.2
+    park
+    local nx ny
+    read -r nx ny _ _ < <(xw_client "$window")
+    expect_eq "$((nx - x)),$((ny - y))" "150,90" "the window dragged by 150,90 px"
+
+    # The menu 操作 drops at its place in the bar: what changes lies under the caption clicked.
+    snapshot "$session_dir/before-menu.png"
+    wclick "$((nx + 20))" "$((ny + 10))"
+    local l t r b
+    read -r l t r b < <(changed_since "$session_dir/before-menu.png")
+    echo "   menu 操作 changed $l,$t-$r,$b"
+    expect_eq "$(( l >= nx - 2 && l <= nx + 12 && t >= ny - 2 && t <= ny + 24 ))" 1 \
+        "the menu drops at its caption in the bar ($l,$t for the bar at $nx,$ny)"
+    wkey Escape
+    sleep 0.2
+
+    # Ctrl+E saves where the window is now: its frame's corner, as Qt counts the frame.
+    local fx fy
+    read -r fx fy < <(DISPLAY=$xwayland_display frame_position "$window")
+    wkey ctrl+e
+    expect_exit "Ctrl+E under XWayland"
+    expect_eq "$(saved_position)" "Lf=$((fx * 15)) Tp=$((fy * 15)) " "the dragged position saved"
+    echo "ok: mode xwayland"
+}
+
+# A frame's outer corner as the window manager counts it (_NET_FRAME_EXTENTS): "x y".
+frame_corner() { # window
+    local cx cy extents left top
+    read -r cx cy _ _ < <(client_geometry "$1")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+    IFS=, read -r left _ top _ <<<"$extents"
+    echo "$((cx - ${left:-0})) $((cy - ${top:-0}))"
+}
+
+# The program's own window of that name: mutter 48 names its frame windows after their clients.
+wait_for_own_window() { # name
+    for _ in $(seq 400); do
+        local id
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"kestrum"' && { echo "$id"; return 0; }
+        done
+        sleep 0.05
+    done
+    return 1
+}
+
+run_mutter() {
+    rm -f "$settings"
+    # A session bus of its own and mutter, both jobs of this shell, so that the session's end
+    # stops them (mutter takes its XWayland along).
+    local bus_file=$session_dir/mutter-bus socket=kestrum-mutter-$$
+    dbus-daemon --session --nofork --print-address=3 3>"$bus_file" >/dev/null 2>&1 &
+    local bus_pid=$!
+    for _ in $(seq 100); do [ -s "$bus_file" ] && break; sleep 0.05; done
+    [ -s "$bus_file" ] || fail "no session bus for mutter"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$bus_file") mutter --headless --virtual-monitor 1024x768 \
+        --wayland --wayland-display="$socket" >"$session_dir/mutter.log" 2>&1 &
+    local mutter_pid=$!
+    for _ in $(seq 200); do
+        grep -q 'Using public X11 display' "$session_dir/mutter.log" && break
+        sleep 0.05
+    done
+    local display
+    display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$session_dir/mutter.log")
+    [ -n "$display" ] || fail "mutter did not start with XWayland"
+    local DISPLAY=$display WAYLAND_DISPLAY=$socket XAUTHORITY
+    XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    export DISPLAY WAYLAND_DISPLAY XAUTHORITY
+
+    env QT_QPA_PLATFORM= "$program" >"$session_dir/program.log" 2>&1 &
+    program_pid=$!
+    local window pad mx my mw px py main_right
+    window=$(wait_for_own_window '^ケストラム$') || fail "the main window did not appear under mutter"
+    # mutter gives a new window the focus; newer ones refuse xdotool's activation request.
+    sleep 0.3
+    xdotool key ctrl+s
+    pad=$(wait_for_own_window '^数字入力盤$') || fail "Ctrl+S showed no number pad under mutter"
+    sleep 0.3
+    read -r mx my < <(frame_corner "$window")
+    read -r _ _ mw _ < <(client_geometry "$window")
+    read -r px py < <(frame_corner "$pad")
+    main_right=$((mx + mw)) # mutter's frames have no side borders
+    expect_eq "$(( px - main_right <= 3 && main_right - px <= 3 ))" 1 \
+        "mutter: the pad against the main window's right edge ($px vs $main_right)"
+    expect_eq "$py" "$my" "mutter: the pad's top aligned with the main window's"
+    xdotool windowmove "$window" 120 140
+    sleep 0.3
+    read -r mx my < <(frame_corner "$window")
+    xdotool windowfocus "$window" 2>/dev/null
+    xdotool key ctrl+e
+    expect_exit "Ctrl+E under mutter"
+    expect_eq "$(saved_position)" "Lf=$((mx * 15)) Tp=$((my * 15)) " "mutter: the moved position saved"
+    kill "$mutter_pid" "$bus_pid"
+    wait "$mutter_pid" "$bus_pid" 2>/dev/null
+    echo "ok: mode mutter"
+}
+
+for mode in "${modes[@]}"; do
+    case $mode in
+    native) run_native ;;
+    xwayland) run_xwayland ;;
+    mutter) run_mutter ;;
+    *) fail "no mode $mode" ;;
+    esac
+done

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QPoint>
+
+#include <optional>
+
+class QApplication;
+class QWidget;
+
+// Where the X server has a window. Some compositors' X window managers (weston's, under
+// XWayland) move a window without the ConfigureNotify that tells the program, so Qt's idea of
+// its position goes stale: menus and lists would drop at the old place and the position saved
+// would be the old one. These ask the X server itself.
+namespace X11Position {
+
+// The top-left of a shown top-level window's client area on the screen, in device-independent
+// pixels; nothing off X11 or before the window exists.
+std::optional<QPoint> clientPosition(const QWidget *window);
+
+// Brings Qt's idea of a window's position up to date where the X server differs from it.
+void refresh(QWidget *window);
+
+// Refreshes each window as the pointer enters it and as it becomes active: before a click or a
+// key can open a menu or a list from it.
+void watch(QApplication *application);
+
+} // namespace X11Position
