@@ -2,6 +2,7 @@
 #include "windows/x11_position.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace X11Position {
 
@@ -48,6 +50,48 @@ std::optional<QPoint> nativeClientPosition(const QWidget *window)
     const QPoint position(reply->dst_x, reply->dst_y);
     std::free(reply);
     return position;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, false, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+
+// The first value of a property of type WINDOW.
+xcb_window_t windowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, false, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t result = XCB_WINDOW_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        result = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return result;
+}
+
+// The name the window manager gives itself (EWMH's supporting window check).
+QByteArray windowManagerName(xcb_connection_t *c)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return {};
+    const xcb_window_t check = windowProperty(c, screen->root, atom(c, "_NET_SUPPORTING_WM_CHECK"));
+    if (check == XCB_WINDOW_NONE)
+        return {};
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, false, check, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 0, 64),
+        nullptr);
+    QByteArray name;
+    if (reply && reply->format == 8)
+        name = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                          xcb_get_property_value_length(reply));
+    std::free(reply);
+    return name;
 }
 
 class Watcher : public QObject {
@@ -106,6 +150,68 @@ void refresh(QWidget *window)
 void watch(QApplication *application)
 {
     application->installEventFilter(new Watcher(application));
+}
+
+bool isWestonWindowManager()
+{
+    xcb_connection_t *c = connection();
+    return c && windowManagerName(c) == "Weston WM";
+}
+
+namespace {
+
+// weston's X window manager reads only the first type: a tool (utility) window it treats as a
+// popup placed by itself, while a transient one that is not it maps as a dialog placed
+// anywhere. Qt's transient parent for a tool window without one is its client leader, a window
+// weston never maps, which it then takes for no parent at all.
+// The change is made as the window is shown, once the X window exists: weston takes a window's
+// place from where the X window is when the program asks to map it, and a request to configure
+// it before then (Qt makes one as it creates the window) lets weston put it elsewhere, should
+// weston answer before the map. So nothing here asks the X server anything by then.
+class PositionedMapper : public QObject {
+public:
+    PositionedMapper(QWidget *window, xcb_atom_t typeProperty, xcb_atom_t normalType)
+        : QObject(window)
+        , m_typeProperty(typeProperty)
+        , m_normalType(normalType)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(object);
+        if (event->type() == QEvent::Show && window->windowHandle()) {
+            QWindow *handle = window->windowHandle();
+            handle->setTransientParent(nullptr);
+            xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(handle->winId()),
+                                m_typeProperty, XCB_ATOM_ATOM, 32, 1, &m_normalType);
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t m_typeProperty;
+    xcb_atom_t m_normalType;
+};
+
+} // namespace
+
+void mapAsPositionedWindow(QWidget *window)
+{
+    if (!isWestonWindowManager())
+        return;
+    xcb_connection_t *c = connection();
+    new PositionedMapper(window, atom(c, "_NET_WM_WINDOW_TYPE"),
+                         atom(c, "_NET_WM_WINDOW_TYPE_NORMAL"));
+}
+
+int invisibleFrameMargin(const QWidget *window)
+{
+    // weston's frame theme: a fixed 32-pixel shadow margin on every side of every frame.
+    constexpr int kWestonShadow = 32;
+    return isWestonWindowManager() ? int(std::lround(kWestonShadow / window->devicePixelRatioF()))
+                                   : 0;
 }
 
 } // namespace X11Position
