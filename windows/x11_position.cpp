@@ -152,10 +152,14 @@ void watch(QApplication *application)
     application->installEventFilter(new Watcher(application));
 }
 
+// Asked once: weston's X window manager runs before any client of its XWayland.
 bool isWestonWindowManager()
 {
-    xcb_connection_t *c = connection();
-    return c && windowManagerName(c) == "Weston WM";
+    static const bool weston = [] {
+        xcb_connection_t *c = connection();
+        return c && windowManagerName(c) == "Weston WM";
+    }();
+    return weston;
 }
 
 namespace {
