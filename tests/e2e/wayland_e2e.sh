@@ -4,8 +4,9 @@
 # X input), natively and through XWayland.
 #   Native Wayland: every button of every title bar can be clicked and the program runs on; no
 #   title is cut; closing saves the position the program knows (Wayland tells a client none).
-#   XWayland: menus and lists drop at their place after the window was dragged, and the position
-#   saved is where the window was dragged to.
+#   XWayland: menus and lists drop at their place after the window was dragged, the position
+#   saved is where the window was dragged to and the program opens there again, and the number
+#   pad stands against the main window's right edge, tops aligned (in weston's picture).
 #   XWayland under GNOME's mutter (headless: no input devices and no picture of the screen, so
 #   geometry from the X server): the number pad stands against the main window, and a moved
 #   window's position is saved.
