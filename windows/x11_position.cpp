@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -168,10 +169,11 @@ namespace {
 // popup placed by itself, while a transient one that is not it maps as a dialog placed
 // anywhere. Qt's transient parent for a tool window without one is its client leader, a window
 // weston never maps, which it then takes for no parent at all.
-// The change is made as the window is shown, once the X window exists: weston takes a window's
-// place from where the X window is when the program asks to map it, and a request to configure
-// it before then (Qt makes one as it creates the window) lets weston put it elsewhere, should
-// weston answer before the map. So nothing here asks the X server anything by then.
+// weston maps a window where it last heard the X window was when the program asks to map it. A
+// request to configure the window before then (Qt makes one as it creates the window) it answers
+// by moving the window to the corner of its shadow, and so hears of that place instead, unless
+// the map came first. So the window waits for weston's answer, and then tells weston again where
+// it was created, with the ConfigureNotify weston listens for, before it is mapped.
 class PositionedMapper : public QObject {
 public:
     PositionedMapper(QWidget *window, xcb_atom_t typeProperty, xcb_atom_t normalType)
@@ -186,15 +188,54 @@ public:
     {
         auto *window = static_cast<QWidget *>(object);
         if (event->type() == QEvent::Show && window->windowHandle()) {
-            QWindow *handle = window->windowHandle();
-            handle->setTransientParent(nullptr);
-            xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(handle->winId()),
-                                m_typeProperty, XCB_ATOM_ATOM, 32, 1, &m_normalType);
+            window->removeEventFilter(this);
+            prepare(window);
         }
         return false;
     }
 
 private:
+    void prepare(QWidget *window)
+    {
+        QWindow *handle = window->windowHandle();
+        handle->setTransientParent(nullptr);
+        xcb_connection_t *c = connection();
+        const auto id = xcb_window_t(handle->winId());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, m_typeProperty, XCB_ATOM_ATOM, 32, 1,
+                            &m_normalType);
+        const double ratio = window->devicePixelRatioF();
+        const QPoint asked(int(std::lround(handle->x() * ratio)),
+                           int(std::lround(handle->y() * ratio)));
+        waitForShadowCorner(c, id, asked);
+        xcb_configure_notify_event_t notify {};
+        notify.response_type = XCB_CONFIGURE_NOTIFY;
+        notify.event = rootOf(c, id);
+        notify.window = id;
+        notify.above_sibling = XCB_WINDOW_NONE;
+        notify.x = int16_t(asked.x());
+        notify.y = int16_t(asked.y());
+        notify.width = uint16_t(std::lround(handle->width() * ratio));
+        notify.height = uint16_t(std::lround(handle->height() * ratio));
+        xcb_send_event(c, false, notify.event, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&notify));
+        xcb_flush(c);
+    }
+
+    // Until the window has left where it was created (weston moved it), for a quarter of a
+    // second at most.
+    static void waitForShadowCorner(xcb_connection_t *c, xcb_window_t id, QPoint asked)
+    {
+        for (int attempt = 0; attempt < 125; ++attempt) {
+            xcb_get_geometry_reply_t *geometry
+                = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+            const bool moved = !geometry || QPoint(geometry->x, geometry->y) != asked;
+            std::free(geometry);
+            if (moved)
+                return;
+            QThread::usleep(2000);
+        }
+    }
+
     xcb_atom_t m_typeProperty;
     xcb_atom_t m_normalType;
 };

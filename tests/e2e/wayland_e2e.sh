@@ -6,7 +6,8 @@
 #   title is cut; closing saves the position the program knows (Wayland tells a client none).
 #   XWayland: menus and lists drop at their place after the window was dragged, the position
 #   saved is where the window was dragged to and the program opens there again, and the number
-#   pad stands against the main window's right edge, tops aligned (in weston's picture).
+#   pad stands against the main window's right edge, tops aligned, its list dropping at its box
+#   (in weston's picture).
 #   XWayland under GNOME's mutter (headless: no input devices and no picture of the screen, so
 #   geometry from the X server): the number pad stands against the main window, and a moved
 #   window's position is saved.
@@ -265,6 +266,16 @@ run_xwayland() {
     local pl pt
     read -r pl pt _ _ < <("$probe" --windows "$((mr + 1))" 0 "$((1012 - mr - 1))" 756 | sed -n 's/^window=//p' | tr , ' ')
     expect_eq "$((mr + 1 + pl)),$pt" "$((mr + 1)),$mt" "the pad against the main window's right edge, tops aligned"
+    # Its list drops at its box, 32 px into the client area at its top (under a 6 px border and a
+    # 27 px title bar).
+    pl=$((mr + 1 + pl))
+    snapshot "$session_dir/before-list.png"
+    wclick "$((pl + 80))" "$((pt + 37))"
+    local l t r b
+    read -r l t r b < <(changed_since "$session_dir/before-list.png")
+    echo "   the pad's list changed $l,$t-$r,$b"
+    expect_eq "$(( l >= pl + 30 && l <= pl + 46 && t >= pt + 20 && t <= pt + 50 ))" 1 \
+        "the pad's list drops at its box ($l,$t for the pad at $pl,$pt)"
     kill "$program_pid"
     wait "$program_pid" 2>/dev/null
     echo "ok: mode xwayland"
