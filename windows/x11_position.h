@@ -32,7 +32,9 @@ bool isWestonWindowManager();
 // stale coordinates, and never tells the X server where it put it; later moves it ignores. A
 // plain window that is not transient it maps where the program asked, and keeps the X server's
 // coordinates true. Makes a top-level window such a window to weston (and to weston only: other
-// window managers keep the tool window's transience and type). Call before the window is shown.
+// window managers keep the tool window's transience and type), mapped where it is placed before
+// it is first shown; showing it then waits for weston's answer to Qt's first configure request
+// (a few milliseconds). Call before the window is shown.
 void mapAsPositionedWindow(QWidget *window);
 
 // The transparent shadow weston's X window manager draws around every frame, in
