@@ -7,6 +7,7 @@
 #include "windows/text_field.h"
 #include "windows/window_caption.h"
 #include "windows/windowing.h"
+#include "windows/x11_position.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -87,6 +88,7 @@ Form4::Form4(NumberPadHost host, QWidget *parent)
 
     setFixedSize(Windowing::toPixels(kClientWidth, this), Windowing::toPixels(kClientHeight, this));
     WindowCaption::decorate(this);
+    X11Position::mapAsPositionedWindow(this);
     Windowing::placeWindow(this, [this] { Form_Load(); });
 }
 

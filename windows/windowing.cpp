@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
+#include <QMargins>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
@@ -151,6 +152,25 @@ void widenToCaption(QLabel *label)
     label->resize(std::max(box.width(), std::min(needed, limit - box.left())), box.height());
 }
 
+namespace {
+
+// The window manager's frame around the client area, as Qt knows it; nothing before it is known.
+QMargins frameMargins(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return { client.left() - frame.left(), client.top() - frame.top(),
+             frame.right() - client.right(), frame.bottom() - client.bottom() };
+}
+
+// What of the frame no user sees (weston's shadow), once there is a frame.
+int invisibleMargin(const QWidget *window)
+{
+    return frameMargins(window).isNull() ? 0 : X11Position::invisibleFrameMargin(window);
+}
+
+} // namespace
+
 QRect outerGeometryTwips(const QWidget *window)
 {
     QRect pixels = window->frameGeometry();
@@ -158,19 +178,34 @@ QRect outerGeometryTwips(const QWidget *window)
     // Where a window manager moved the window without telling, the X server knows better.
     if (const std::optional<QPoint> client = X11Position::clientPosition(window))
         pixels.moveTopLeft(*client - (window->geometry().topLeft() - pixels.topLeft()));
+    const int invisible = invisibleMargin(window);
+    pixels -= QMargins(invisible, invisible, invisible, invisible);
+    // Until the window manager has framed the window, it counts the frame of the window it
+    // belongs to: the same window manager frames both alike, and weston's places a window only
+    // once, when it maps it.
+    const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (frameMargins(window).isNull() && owner) {
+        const int ownerInvisible = invisibleMargin(owner);
+        const QMargins frame = frameMargins(owner)
+            - QMargins(ownerInvisible, ownerInvisible, ownerInvisible, ownerInvisible);
+        pixels.setSize(pixels.size().grownBy(frame));
+    }
     return { toTwips(pixels.x(), window), toTwips(pixels.y(), window),
              toTwips(pixels.width(), window), toTwips(pixels.height(), window) };
 }
 
-// move() places a top-level window's frame, not its client area.
+// move() places a top-level window's frame, not its client area; the frame's invisible margin
+// lies outside the outer geometry.
 void setOuterTop(QWidget *window, int twips)
 {
-    moveFrame(window, QPoint(framePosition(window).x(), toPixels(twips, window)));
+    moveFrame(window,
+              QPoint(framePosition(window).x(), toPixels(twips, window) - invisibleMargin(window)));
 }
 
 void setOuterLeft(QWidget *window, int twips)
 {
-    moveFrame(window, QPoint(toPixels(twips, window), framePosition(window).y()));
+    moveFrame(window,
+              QPoint(toPixels(twips, window) - invisibleMargin(window), framePosition(window).y()));
 }
 
 void placeWindow(QWidget *window, std::function<void()> place)

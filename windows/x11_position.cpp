@@ -2,8 +2,10 @@
 #include "windows/x11_position.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace X11Position {
 
@@ -48,6 +51,48 @@ std::optional<QPoint> nativeClientPosition(const QWidget *window)
     const QPoint position(reply->dst_x, reply->dst_y);
     std::free(reply);
     return position;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, false, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+
+// The first value of a property of type WINDOW.
+xcb_window_t windowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, false, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t result = XCB_WINDOW_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        result = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return result;
+}
+
+// The name the window manager gives itself (EWMH's supporting window check).
+QByteArray windowManagerName(xcb_connection_t *c)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return {};
+    const xcb_window_t check = windowProperty(c, screen->root, atom(c, "_NET_SUPPORTING_WM_CHECK"));
+    if (check == XCB_WINDOW_NONE)
+        return {};
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, false, check, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 0, 64),
+        nullptr);
+    QByteArray name;
+    if (reply && reply->format == 8)
+        name = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                          xcb_get_property_value_length(reply));
+    std::free(reply);
+    return name;
 }
 
 class Watcher : public QObject {
@@ -106,6 +151,112 @@ void refresh(QWidget *window)
 void watch(QApplication *application)
 {
     application->installEventFilter(new Watcher(application));
+}
+
+// Asked once: weston's X window manager runs before any client of its XWayland.
+bool isWestonWindowManager()
+{
+    static const bool weston = [] {
+        xcb_connection_t *c = connection();
+        return c && windowManagerName(c) == "Weston WM";
+    }();
+    return weston;
+}
+
+namespace {
+
+// weston's X window manager reads only the first type: a tool (utility) window it treats as a
+// popup placed by itself, while a transient one that is not it maps as a dialog placed
+// anywhere. Qt's transient parent for a tool window without one is its client leader, a window
+// weston never maps, which it then takes for no parent at all.
+// weston maps a window where it last heard the X window was when the program asks to map it. A
+// request to configure the window before then (Qt makes one as it creates the window) it answers
+// by moving the window to the corner of its shadow, and so hears of that place instead, unless
+// the map came first. So the window waits for weston's answer, and then tells weston again where
+// it was created, with the ConfigureNotify weston listens for, before it is mapped.
+class PositionedMapper : public QObject {
+public:
+    PositionedMapper(QWidget *window, xcb_atom_t typeProperty, xcb_atom_t normalType)
+        : QObject(window)
+        , m_typeProperty(typeProperty)
+        , m_normalType(normalType)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(object);
+        if (event->type() == QEvent::Show && window->windowHandle()) {
+            window->removeEventFilter(this);
+            prepare(window);
+        }
+        return false;
+    }
+
+private:
+    void prepare(QWidget *window)
+    {
+        QWindow *handle = window->windowHandle();
+        handle->setTransientParent(nullptr);
+        xcb_connection_t *c = connection();
+        const auto id = xcb_window_t(handle->winId());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, m_typeProperty, XCB_ATOM_ATOM, 32, 1,
+                            &m_normalType);
+        const double ratio = window->devicePixelRatioF();
+        const QPoint asked(int(std::lround(handle->x() * ratio)),
+                           int(std::lround(handle->y() * ratio)));
+        waitForShadowCorner(c, id, asked);
+        xcb_configure_notify_event_t notify {};
+        notify.response_type = XCB_CONFIGURE_NOTIFY;
+        notify.event = rootOf(c, id);
+        notify.window = id;
+        notify.above_sibling = XCB_WINDOW_NONE;
+        notify.x = int16_t(asked.x());
+        notify.y = int16_t(asked.y());
+        notify.width = uint16_t(std::lround(handle->width() * ratio));
+        notify.height = uint16_t(std::lround(handle->height() * ratio));
+        xcb_send_event(c, false, notify.event, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&notify));
+        xcb_flush(c);
+    }
+
+    // Until the window has left where it was created (weston moved it), for a quarter of a
+    // second at most.
+    static void waitForShadowCorner(xcb_connection_t *c, xcb_window_t id, QPoint asked)
+    {
+        for (int attempt = 0; attempt < 125; ++attempt) {
+            xcb_get_geometry_reply_t *geometry
+                = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+            const bool moved = !geometry || QPoint(geometry->x, geometry->y) != asked;
+            std::free(geometry);
+            if (moved)
+                return;
+            QThread::usleep(2000);
+        }
+    }
+
+    xcb_atom_t m_typeProperty;
+    xcb_atom_t m_normalType;
+};
+
+} // namespace
+
+void mapAsPositionedWindow(QWidget *window)
+{
+    if (!isWestonWindowManager())
+        return;
+    xcb_connection_t *c = connection();
+    new PositionedMapper(window, atom(c, "_NET_WM_WINDOW_TYPE"),
+                         atom(c, "_NET_WM_WINDOW_TYPE_NORMAL"));
+}
+
+int invisibleFrameMargin(const QWidget *window)
+{
+    // weston's frame theme: a fixed 32-pixel shadow margin on every side of every frame.
+    constexpr int kWestonShadow = 32;
+    return isWestonWindowManager() ? int(std::lround(kWestonShadow / window->devicePixelRatioF()))
+                                   : 0;
 }
 
 } // namespace X11Position

@@ -4,8 +4,10 @@
 # X input), natively and through XWayland.
 #   Native Wayland: every button of every title bar can be clicked and the program runs on; no
 #   title is cut; closing saves the position the program knows (Wayland tells a client none).
-#   XWayland: menus and lists drop at their place after the window was dragged, and the position
-#   saved is where the window was dragged to.
+#   XWayland: menus and lists drop at their place after the window was dragged, the position
+#   saved is where the window was dragged to and the program opens there again, and the number
+#   pad stands against the main window's right edge, tops aligned, its list dropping at its box
+#   (in weston's picture).
 #   XWayland under GNOME's mutter (headless: no input devices and no picture of the screen, so
 #   geometry from the X server): the number pad stands against the main window, and a moved
 #   window's position is saved.
@@ -204,16 +206,20 @@ run_native() {
 # manager keeps X's root coordinates equal to the compositor's.
 xw_client() { DISPLAY=$xwayland_display client_geometry "$1"; }
 
-run_xwayland() {
-    rm -f "$settings"
+start_xwayland() {
     park
     env DISPLAY="$xwayland_display" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM= "$program" \
         >"$session_dir/program.log" 2>&1 &
     program_pid=$!
-    local window
     window=$(DISPLAY=$xwayland_display wait_for_window '^ケストラム$') \
         || fail "the main window did not appear under XWayland"
     wait_for_windows 1 >/dev/null || fail "the main window did not show on weston"
+}
+
+run_xwayland() {
+    rm -f "$settings"
+    local window
+    start_xwayland
     local x y w h
     read -r x y w h < <(xw_client "$window")
     echo "   main window's client area at $x,$y (${w}x$h)"
@@ -239,12 +245,39 @@ run_xwayland() {
     wkey Escape
     sleep 0.2
 
-    # Ctrl+E saves where the window is now: its frame's corner, as Qt counts the frame.
-    local fx fy
-    read -r fx fy < <(DISPLAY=$xwayland_display frame_position "$window")
+    # Ctrl+E saves where the window is now: the corner of its frame as it shows (the shadow weston
+    # draws around a frame is no part of it), which is where it opens again.
+    local list
+    list=$(wait_for_windows 1) || fail "the main window does not show alone"
+    read -r ml mt mr mb <<<"$list"
     wkey ctrl+e
     expect_exit "Ctrl+E under XWayland"
-    expect_eq "$(saved_position)" "Lf=$((fx * 15)) Tp=$((fy * 15)) " "the dragged position saved"
+    expect_eq "$(saved_position)" "Lf=$((ml * 15)) Tp=$((mt * 15)) " "the dragged position saved"
+    start_xwayland
+    list=$(wait_for_windows 1) || fail "the main window did not show again"
+    expect_eq "$(cut -d ' ' -f 1,2 <<<"$list")" "$ml $mt" "reopened where it was closed"
+
+    # The number pad stands against the main window's right edge, tops aligned: touching, the two
+    # show as one; right of the main window, the pad alone.
+    wclick "$((ml + 20))" "$((mb - 30))"
+    wkey ctrl+s
+    DISPLAY=$xwayland_display wait_for_window '^数字入力盤$' >/dev/null || fail "Ctrl+S showed no number pad"
+    list=$(wait_for_windows 1) || fail "the number pad does not touch the main window: $(windows_now | tr '\n' ' ')"
+    local pl pt
+    read -r pl pt _ _ < <("$probe" --windows "$((mr + 1))" 0 "$((1012 - mr - 1))" 756 | sed -n 's/^window=//p' | tr , ' ')
+    expect_eq "$((mr + 1 + pl)),$pt" "$((mr + 1)),$mt" "the pad against the main window's right edge, tops aligned"
+    # Its list drops at its box, 32 px into the client area at its top (under a 6 px border and a
+    # 27 px title bar).
+    pl=$((mr + 1 + pl))
+    snapshot "$session_dir/before-list.png"
+    wclick "$((pl + 80))" "$((pt + 37))"
+    local l t r b
+    read -r l t r b < <(changed_since "$session_dir/before-list.png")
+    echo "   the pad's list changed $l,$t-$r,$b"
+    expect_eq "$(( l >= pl + 30 && l <= pl + 46 && t >= pt + 20 && t <= pt + 50 ))" 1 \
+        "the pad's list drops at its box ($l,$t for the pad at $pl,$pt)"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null
     echo "ok: mode xwayland"
 }
 
