@@ -18,21 +18,21 @@ start_program() {
     read -r client_x client_y client_w client_h < <(client_geometry "$window")
 }
 
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
 expect_exit() { # how
-    for _ in $(seq 100); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$program_pid" 2>/dev/null && fail "the program is still running after $1"
+    wait_until program_ended || fail "the program is still running after $1"
     wait "$program_pid"
     expect_eq "$?" 0 "exit status after $1"
 }
 
 # The result field is the bottom row of the client area: 0..233 x (height-24)..(height-6) px.
+# Clicked in the active main window, so that the copy reaches it.
 read_result() {
+    activate "$window"
+    clear_clipboard
     click_at $((client_x + 116)) $((client_y + client_h - 15))
     xdotool key ctrl+c
-    sleep 0.1
     clipboard
 }
 
@@ -40,12 +40,21 @@ income_field() { # centre of Text1: 480..2895 x 120..390 twips of the client are
     echo $((client_x + 112)) $((client_y + client_h - 120 + 17))
 }
 
+# The window is placed once the window manager's frame around it is known: wait for that.
+centred() {
+    read -r frame_x frame_y < <(frame_position "$window")
+    read -r client_x client_y client_w client_h < <(client_geometry "$window")
+    border=$((client_x - frame_x))
+    off_across=$(( (1024 - client_w - 2 * border) / 2 - frame_x ))
+    centre_y=$(( (768 - (client_y - frame_y) - client_h - border) / 2 ))
+    centred_down=$(( frame_y - centre_y <= 1 && centre_y - frame_y <= 1 ))
+    [ "$off_across" = 0 ] && [ "$centred_down" = 1 ]
+}
+
 start_program
-read -r frame_x frame_y < <(frame_position "$window")
-border=$((client_x - frame_x))
-expect_eq "$(( (1024 - client_w - 2 * border) / 2 - frame_x ))" 0 "first start centred across"
-centre_y=$(( (768 - (client_y - frame_y) - client_h - border) / 2 ))
-expect_eq "$(( frame_y - centre_y <= 1 && centre_y - frame_y <= 1 ))" 1 "first start centred down"
+wait_until centred
+expect_eq "$off_across" 0 "first start centred across"
+expect_eq "$centred_down" 1 "first start centred down"
 
 xdotool type --delay 40 500
 xdotool key Tab
@@ -58,8 +67,9 @@ xdotool type --delay 40 100
 xdotool key ctrl+k
 expect_eq "$(read_result)" "￥220の赤字です。" "Ctrl+K in the income field"
 
+moved_away() { [ "$(frame_position "$window")" != "$frame_x $frame_y" ]; }
 xdotool windowmove "$window" 200 150
-sleep 0.3
+wait_until moved_away || fail "the window did not move"
 read -r moved_x moved_y < <(frame_position "$window")
 read -r client_x client_y client_w client_h < <(client_geometry "$window")
 click_at $(income_field)
@@ -68,7 +78,9 @@ expect_exit "Ctrl+E in a field"
 expect_eq "$(grep -E '^(Tp|Lf)=' "$settings" | sort | tr '\n' ' ')" \
     "Lf=$((moved_x * 15)) Tp=$((moved_y * 15)) " "position saved in twips"
 
+back_where_it_was() { [ "$(frame_position "$window")" = "$moved_x $moved_y" ]; }
 start_program
+wait_until back_where_it_was
 expect_eq "$(frame_position "$window")" "$moved_x $moved_y" "position back at the next start"
 
 # The number pad, from Ctrl+S in a field: against the main window's right edge, tops aligned.
@@ -77,9 +89,12 @@ xdotool type --delay 40 40
 xdotool key ctrl+s
 pad=$(wait_for_window '^数字入力盤$') || fail "Ctrl+S did not open the number pad"
 activate "$pad"
-sleep 0.2
-read -r pad_x pad_y < <(frame_position "$pad")
 main_right=$((moved_x + client_w + 2 * border))
+pad_placed() {
+    read -r pad_x pad_y < <(frame_position "$pad")
+    (( pad_x - main_right <= 3 && main_right - pad_x <= 3 )) && [ "$pad_y" = "$moved_y" ]
+}
+wait_until pad_placed
 expect_eq "$(( pad_x - main_right <= 3 && main_right - pad_x <= 3 ))" 1 \
     "pad against the main window's right edge ($pad_x vs $main_right)"
 expect_eq "$pad_y" "$moved_y" "pad top aligned with the main window"

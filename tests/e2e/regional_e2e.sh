@@ -21,7 +21,8 @@ ja_JP.UTF-8)
 esac
 
 # glibc spells the codeset in lower case without the dash.
-locale -a | grep -qixF "${locale%.UTF-8}.utf8" \
+# (Not grep -q: it stops reading early, and under pipefail the writer's SIGPIPE fails the test.)
+locale -a | grep -ixF "${locale%.UTF-8}.utf8" >/dev/null \
     || fail "the $locale locale is not installed (scripts/install-deps --test brings locales-all)"
 
 start_x11_session

@@ -18,7 +18,8 @@ hang_limit=15 # seconds; a close takes well under one, the old lock wait took up
 start_instance() { # name
     "$program" >"$session_dir/$1.log" 2>&1 &
     pid=$!
-    for _ in $(seq 400); do
+    local deadline=$((SECONDS + e2e_timeout))
+    while ((SECONDS < deadline)); do
         window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^ケストラム$' 2>/dev/null | head -n 1)
         [ -n "$window" ] && return 0
         kill -0 "$pid" 2>/dev/null || fail "instance $1 ended before showing its window"
@@ -58,10 +59,9 @@ printf '; mine\n[Setting]\nKColor=255\n' >"$settings"
 pids=() windows=() pairs=()
 for i in $(seq 0 9); do
     start_instance "ten-$i"
-    xdotool windowmove "$window" $((40 + 50 * i)) $((30 + 40 * i))
+    xdotool windowmove --sync "$window" $((40 + 50 * i)) $((30 + 40 * i))
     pids+=("$pid") windows+=("$window")
 done
-sleep 1 # the moves done
 for w in "${windows[@]}"; do
     read -r fx fy < <(frame_position "$w")
     pairs+=("Tp=$((fy * 15)) Lf=$((fx * 15))")
@@ -137,7 +137,7 @@ if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
         head -c $(( (free - 2) * 4096 )) /dev/zero >"$folder/filler" 2>/dev/null
         "$program" >"$session_dir/full.log" 2>&1 &
         pid=$!
-        for _ in $(seq 400); do
+        for _ in $(seq 1200); do
             window=$(xdotool search --all --onlyvisible --pid "$pid" --name "^ケストラム$" 2>/dev/null | head -n 1)
             [ -n "$window" ] && break
             sleep 0.05
