@@ -125,9 +125,21 @@ expect_text 収入 23 "Delete removes the character after the cursor"
 xdotool key BackSpace End BackSpace
 expect_text 収入 2 "BackSpace removes the character before the cursor"
 
+# Keys typed right after a Tab can reach the input method before the focus has moved, and the
+# reset the move brings drops them: wait until the focus is there.
+focused_on() { [ "$(atspi focused)" = "$1" ]; }
+focus_on() { until_true 30 focused_on "$1" || fail "the focus did not reach $1"; }
+# A double click clears a field. Both clicks go in one go: between two xdotool clicks (100 ms
+# apart) a loaded machine can hold the X server or xdotool back past the double-click interval,
+# and the program then sees two single clicks.
+double_click_at() { # x y
+    xdotool mousemove "$1" "$2"
+    wait_until pointer_at "$1" "$2" || fail "the pointer did not reach $1,$2"
+    xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
+}
 clear_fields() {
-    xdotool mousemove --sync "${expense[@]}" click --repeat 2 1
-    xdotool mousemove --sync "${income[@]}" click --repeat 2 1
+    double_click_at "${expense[@]}"
+    double_click_at "${income[@]}"
     expect_text 収入 "" "income cleared"
     expect_text 支出 "" "expense cleared"
 }
@@ -145,6 +157,7 @@ xdotool key Return
 expect_im CommitText ５００ "the first Enter commits it"
 expect_text 収入 ５００ "the composition is the income"
 xdotool key Tab
+focus_on 支出
 mark
 xdotool type --delay 60 320
 expect_im UpdatePreeditText ３２０ "320 composed in the expense field"
@@ -186,7 +199,7 @@ xdotool key Return
 expect_text 収入 １２５００７ "nothing typed before the composition is lost"
 
 # The read-only result: no input method text, its sentence stays.
-xdotool mousemove --sync "${expense[@]}" click --repeat 2 1
+double_click_at "${expense[@]}"
 xdotool type --delay 60 7
 xdotool key Return Return
 expect_text 結果 ￥125,000の黒字です。 "calculated"
@@ -217,7 +230,7 @@ expect_im Reset "" "the input method let go of it"
 expect_text 収入 ￥500 "and it did not arrive again"
 
 clear_income() {
-    xdotool mousemove --sync "${income[@]}" click --repeat 2 1
+    double_click_at "${income[@]}"
     expect_text 収入 "" "income cleared"
 }
 
@@ -266,6 +279,7 @@ echo "ok: converted to $myriad"
 xdotool key Return
 expect_text 収入 "$myriad" "the myriad committed"
 xdotool key Tab
+focus_on 支出
 xdotool type --delay 60 5000
 xdotool key Return Return
 expect_text 結果 ￥25,000の黒字です。 "$myriad less 5000 is read as 30,000 less 5,000"

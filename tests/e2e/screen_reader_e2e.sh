@@ -42,6 +42,12 @@ expect_spoken() { # sentence times what
 }
 focused() { atspi focused; }
 
+# The listener registers for every kind of event before the program starts, so that the program
+# learns of them all at once as it joins the bus: a kind it learns of late is not sent until then.
+/usr/bin/python3 "$here/atspi_client.py" listen "$events" &
+listening() { grep -q $'^listening\t' "$events"; }
+until_true 30 listening || fail "the AT-SPI listener did not start"
+
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
 window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear"
 activate "$window"
@@ -50,7 +56,6 @@ top=$((client_y + client_h - 120))
 calculate=($((client_x + 112)) $((top + 72)))
 result=($((client_x + 116)) $((top + 105)))
 
-/usr/bin/python3 "$here/atspi_client.py" listen "$events" &
 # The program sends events once it knows someone listens: type and erase until one arrives.
 poke() {
     xdotool type 1

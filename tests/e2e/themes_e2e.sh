@@ -151,6 +151,7 @@ ink_widths() {
     esac
 }
 
+pid_ended() { ! kill -0 "$1" 2>/dev/null; }
 run_route() {
     route_dir=$session_dir/$route
     mkdir -p "$route_dir/home"
@@ -203,8 +204,7 @@ run_route() {
     xdotool key Return
     sleep 0.2
     xdotool key ctrl+e
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$pid" 2>/dev/null && fail "$route: the program did not end on Ctrl+E"
+    wait_until pid_ended "$pid" || fail "$route: the program did not end on Ctrl+E"
     [ -n "$xsettingsd_pid" ] && { kill "$xsettingsd_pid"; wait "$xsettingsd_pid" 2>/dev/null; }
     echo "ok: route $route"
 }

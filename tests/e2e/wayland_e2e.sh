@@ -33,10 +33,10 @@ printf '[shell]\nbackground-color=0xff000000\npanel-position=none\n' >"$session_
 socket=kestrum-$$
 weston --config="$session_dir/weston.ini" --backend=x11-backend.so --width=1024 --height=768 \
     --use-pixman --idle-time=0 --socket="$socket" --xwayland >"$session_dir/weston.log" 2>&1 &
-for _ in $(seq 200); do
-    [ -S "$XDG_RUNTIME_DIR/$socket" ] && grep -q 'xserver listening on display' "$session_dir/weston.log" && break
-    sleep 0.05
-done
+weston_ready() {
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] && grep 'xserver listening on display' "$session_dir/weston.log" >/dev/null
+}
+wait_until weston_ready
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start"
 xwayland_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$session_dir/weston.log")
 [ -n "$xwayland_display" ] || fail "weston started no XWayland"
@@ -71,8 +71,8 @@ windows_now() {
 }
 # Waits until there are this many windows, the same twice running; prints them.
 wait_for_windows() { # count
-    local now previous=""
-    for _ in $(seq 40); do
+    local now previous="" deadline=$((SECONDS + e2e_timeout))
+    while ((SECONDS < deadline)); do
         now=$(windows_now)
         if [ "$(grep -c . <<<"$now")" = "$1" ] && [ "$now" = "$previous" ]; then
             echo "$now"
@@ -88,9 +88,9 @@ other_window() { # list
     awk -v l="$ml" -v t="$mt" '$1 != l || $2 != t' <<<"$1" | head -n 1
 }
 alive() { kill -0 "$program_pid" 2>/dev/null; }
+ended() { ! alive; }
 expect_exit() { # how
-    for _ in $(seq 100); do alive || break; sleep 0.05; done
-    alive && fail "the program is still running after $1"
+    wait_until ended || fail "the program is still running after $1"
     wait "$program_pid"
     expect_eq "$?" 0 "exit status after $1"
 }
@@ -292,8 +292,8 @@ frame_corner() { # window
 
 # The program's own window of that name: mutter 48 names its frame windows after their clients.
 wait_for_own_window() { # name
-    for _ in $(seq 400); do
-        local id
+    local deadline=$((SECONDS + e2e_timeout)) id
+    while ((SECONDS < deadline)); do
         for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
             xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"kestrum"' && { echo "$id"; return 0; }
         done
@@ -309,15 +309,12 @@ run_mutter() {
     local bus_file=$session_dir/mutter-bus socket=kestrum-mutter-$$
     dbus-daemon --session --nofork --print-address=3 3>"$bus_file" >/dev/null 2>&1 &
     local bus_pid=$!
-    for _ in $(seq 100); do [ -s "$bus_file" ] && break; sleep 0.05; done
+    wait_until test -s "$bus_file"
     [ -s "$bus_file" ] || fail "no session bus for mutter"
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$bus_file") mutter --headless --virtual-monitor 1024x768 \
         --wayland --wayland-display="$socket" >"$session_dir/mutter.log" 2>&1 &
     local mutter_pid=$!
-    for _ in $(seq 200); do
-        grep -q 'Using public X11 display' "$session_dir/mutter.log" && break
-        sleep 0.05
-    done
+    wait_until grep 'Using public X11 display' "$session_dir/mutter.log" >/dev/null
     local display
     display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$session_dir/mutter.log")
     [ -n "$display" ] || fail "mutter did not start with XWayland"

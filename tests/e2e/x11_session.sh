@@ -58,6 +58,8 @@ window_manager_running() {
 start_x11_session() {
     exec {display_fd}<> <(:)
     # -noreset: the display keeps its state when its last client goes (between program runs).
+    # Without it, the first probe below that ends resets the server and drops a window manager
+    # still connecting under load ("openbox did not start", about 1 start in 100 side by side).
     Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp -noreset \
         >"$session_dir/xvfb.log" 2>&1 &
     local number=""
