@@ -137,11 +137,20 @@ double_click_at() { # x y
     wait_until pointer_at "$1" "$2" || fail "the pointer did not reach $1,$2"
     xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
 }
+# Clears a field by double clicks. Two presses the X server holds back past the double-click
+# interval reach the program as two single clicks, which only select: that pair is not the
+# program's fault, so a field still full after one is double-clicked again, three times at most.
+clear_by_double_click() { # control x y
+    local attempt
+    for attempt in 1 2 3; do
+        double_click_at "$2" "$3"
+        atspi wait-text "$1" "" 5 >/dev/null && { echo "ok: $1 cleared by a double click"; return; }
+    done
+    fail "three double clicks did not clear $1: it holds '$(atspi wait-text "$1" "" 0.2)'"
+}
 clear_fields() {
-    double_click_at "${expense[@]}"
-    double_click_at "${income[@]}"
-    expect_text 収入 "" "income cleared"
-    expect_text 支出 "" "expense cleared"
+    clear_by_double_click 支出 "${expense[@]}"
+    clear_by_double_click 収入 "${income[@]}"
 }
 clear_fields
 
@@ -199,7 +208,7 @@ xdotool key Return
 expect_text 収入 １２５００７ "nothing typed before the composition is lost"
 
 # The read-only result: no input method text, its sentence stays.
-double_click_at "${expense[@]}"
+clear_by_double_click 支出 "${expense[@]}"
 xdotool type --delay 60 7
 xdotool key Return Return
 expect_text 結果 ￥125,000の黒字です。 "calculated"
@@ -229,10 +238,7 @@ expect_text 結果 ￥180の黒字です。 "Calculate counts the composition"
 expect_im Reset "" "the input method let go of it"
 expect_text 収入 ￥500 "and it did not arrive again"
 
-clear_income() {
-    double_click_at "${income[@]}"
-    expect_text 収入 "" "income cleared"
-}
+clear_income() { clear_by_double_click 収入 "${income[@]}"; }
 
 # The menu while composing.
 clear_income
