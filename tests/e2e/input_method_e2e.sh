@@ -54,14 +54,7 @@ stop_input_method() {
 trap stop_input_method EXIT
 
 start_x11_session
-exec {dbus_fd}<> <(:)
-dbus-daemon --session --nofork --print-address="$dbus_fd" >"$session_dir/dbus.log" 2>&1 &
-read -r -t 20 DBUS_SESSION_BUS_ADDRESS <&"$dbus_fd" || fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS
-# The accessibility bus up before the program starts: Qt looks for it as it starts, and one that
-# comes up while it looks can be missed for good (no events, no readable fields).
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
-    fail "the accessibility bus did not start"
+start_accessibility_buses
 ibus-daemon --xim --panel=disable >"$session_dir/ibus.log" 2>&1 &
 ibus_pid=$!
 

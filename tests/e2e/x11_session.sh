@@ -132,3 +132,15 @@ clipboard() {
     done
     printf '%s' "$text"
 }
+
+# A private session bus, and the accessibility bus on it, up before the program starts: Qt looks
+# for the accessibility bus as it starts, and one that comes up while it looks can be missed for
+# good (no events, no readable fields).
+start_accessibility_buses() {
+    exec {dbus_fd}<> <(:)
+    dbus-daemon --session --nofork --print-address="$dbus_fd" >"$session_dir/dbus.log" 2>&1 &
+    read -r -t 20 DBUS_SESSION_BUS_ADDRESS <&"$dbus_fd" || fail "the session bus did not start"
+    export DBUS_SESSION_BUS_ADDRESS
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null || fail "the accessibility bus did not start"
+}
