@@ -18,6 +18,9 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 PROGRAM = "kestrum"
+# libatspi gives up on a call after 800 ms, and an event whose source's name cannot be read then
+# is lost to the listener: a program under AddressSanitizer on a busy machine answers slower.
+Atspi.set_timeout(20000, 30000)
 
 
 def program():
@@ -111,7 +114,7 @@ def names():
 def listen(path):
     out = open(path, "a", encoding="utf-8", buffering=1)
 
-    def on_event(event):
+    def describe(event):
         source = event.source.get_name() if event.source else ""
         data = event.any_data if isinstance(event.any_data, str) else ""
         if event.type.startswith("object:property-change:accessible-name"):
@@ -120,7 +123,14 @@ def listen(path):
             data = event.source.get_role_name()
         elif event.type.startswith("object:property-change:accessible-description"):
             data = event.source.get_description() if event.source else ""
-        out.write(f"{event.type}\t{event.detail1}\t{source}\t{data}\n")
+        return f"{event.type}\t{event.detail1}\t{source}\t{data}\n"
+
+    def on_event(event):
+        # An exception here would drop the event without a word: the log says so instead.
+        try:
+            out.write(describe(event))
+        except GLib.Error as error:
+            out.write(f"unreadable\t0\t{event.type}\t{error.message}\n")
 
     listener = Atspi.EventListener.new(on_event)
     for kind in ("object:announcement", "object:text-changed", "object:property-change",

@@ -43,6 +43,10 @@ int main(int argc, char *argv[])
             saved = store.setPosition(value, value);
         }
         failed += saved ? 0 : 1;
+        // A real instance writes once per action. Writing again at once would take the lock
+        // back before another instance's next try (5 to 20 ms apart) and starve it past its
+        // one-second bound on a busy machine.
+        QThread::msleep(25);
     }
     return std::min(failed, 100);
 }
