@@ -241,7 +241,8 @@ void TestNumberPad::enterPressesFocusedOrCalculate()
 {
     QSignalSpy calculations(qobject_cast<Form4 *>(pad()), &Form4::calculateRequested);
     choose(u"収入の入力"_s);
-    QApplication::setActiveWindow(pad());
+    pad()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pad()));
     digit(u'7')->setFocus();
     QTest::keyClick(digit(u'7'), Qt::Key_Return);
     QCOMPARE(field("Text1")->text(), u"7"_s); // the focused button took Enter
