@@ -60,5 +60,13 @@ int main(int argc, char *argv[])
     const RegionalFormat format(QLocale::system());
     Form1 form(settings, format);
     form.show();
-    return app.exec();
+    const int status = app.exec();
+    // Everything is saved by now. Qt's Wayland plugin can deadlock in its own teardown (one
+    // event thread leaves a read prepared as it stops, the other then waits on it for ever),
+    // and a program that hangs there lingers unseen: end the process here instead.
+    if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
