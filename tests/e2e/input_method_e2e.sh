@@ -58,16 +58,8 @@ start_accessibility_buses
 ibus-daemon --xim --panel=disable >"$session_dir/ibus.log" 2>&1 &
 ibus_pid=$!
 
-until_true() { # seconds command...: runs the command until it succeeds
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.05
-    done
-}
 ibus_address() { address=$(ibus address 2>/dev/null) && [ -n "$address" ] && [ "$address" != "(null)" ]; }
-until_true 30 ibus_address || fail "ibus-daemon did not start"
+wait_until ibus_address || fail "ibus-daemon did not start"
 dbus-monitor --address "$address" "interface='org.freedesktop.IBus.InputContext'" \
     >"$session_dir/im.log" 2>&1 &
 
@@ -88,7 +80,7 @@ mark() { marked=$(im_events | wc -l); }
 # Waits until the input method has sent this since the last mark.
 seen_since_mark() { im_events | tail -n +$((marked + 1)) | grep -qxF "$1"$'\t'"$2"; }
 expect_im() { # member text what
-    until_true 30 seen_since_mark "$1" "$2" || fail "$3: no $1 '$2' from the input method"
+    wait_until seen_since_mark "$1" "$2" || fail "$3: no $1 '$2' from the input method"
     echo "ok: $3"
 }
 
@@ -121,7 +113,7 @@ expect_text 収入 2 "BackSpace removes the character before the cursor"
 # Keys typed right after a Tab can reach the input method before the focus has moved, and the
 # reset the move brings drops them: wait until the focus is there.
 focused_on() { [ "$(atspi focused)" = "$1" ]; }
-focus_on() { until_true 30 focused_on "$1" || fail "the focus did not reach $1"; }
+focus_on() { wait_until focused_on "$1" || fail "the focus did not reach $1"; }
 # A double click clears a field. Both clicks go in one go: between two xdotool clicks (100 ms
 # apart) a loaded machine can hold the X server or xdotool back past the double-click interval,
 # and the program then sees two single clicks.
@@ -149,7 +141,7 @@ clear_fields
 
 # ibus 1.5.27 reports a failure even when it has switched: ask which engine it has.
 use_mozc() { ibus engine mozc-jp >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; }
-until_true 30 use_mozc || fail "ibus has no Mozc"
+wait_until use_mozc || fail "ibus has no Mozc"
 mark
 xdotool key Hiragana
 xdotool type --delay 60 500
@@ -273,7 +265,7 @@ converted() { # the conversion the input method offers, once it offers one with 
     myriad=$(im_events | tail -n +$((marked + 1)) | awk -F'\t' '$1 == "UpdatePreeditText" && $2 ~ /万/ { t = $2 } END { print t }')
     [ -n "$myriad" ]
 }
-until_true 30 converted || fail "Space did not convert 3まん to a myriad"
+wait_until converted || fail "Space did not convert 3まん to a myriad"
 echo "ok: converted to $myriad"
 xdotool key Return
 expect_text 収入 "$myriad" "the myriad committed"

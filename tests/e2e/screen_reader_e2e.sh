@@ -12,14 +12,6 @@ start_accessibility_buses
 
 # Debian's own Python, which has the AT-SPI bindings.
 atspi() { /usr/bin/python3 "$here/atspi_client.py" "$@"; }
-until_true() { # seconds command...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.05
-    done
-}
 events=$session_dir/events.log
 : >"$events"
 # An announcement (Qt 6.8 on), or a notification showing with the sentence as its name.
@@ -30,7 +22,7 @@ spoken() {
 spoken_count() { spoken | grep -cxF "$1"; }
 has_count() { [ "$(spoken_count "$1")" -eq "$2" ]; }
 expect_spoken() { # sentence times what
-    until_true 30 has_count "$1" "$2" || fail "$3: '$1' spoken $(spoken_count "$1") times, expected $2"
+    wait_until has_count "$1" "$2" || fail "$3: '$1' spoken $(spoken_count "$1") times, expected $2"
     echo "ok: $3"
 }
 focused() { atspi focused; }
@@ -39,7 +31,7 @@ focused() { atspi focused; }
 # learns of them all at once as it joins the bus: a kind it learns of late is not sent until then.
 /usr/bin/python3 "$here/atspi_client.py" listen "$events" &
 listening() { grep -q $'^listening\t' "$events"; }
-until_true 30 listening || fail "the AT-SPI listener did not start"
+wait_until listening || fail "the AT-SPI listener did not start"
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
 window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear"
@@ -55,7 +47,7 @@ poke() {
     xdotool key BackSpace
     grep -q $'^object:text-changed:insert\t' "$events"
 }
-until_true 30 poke || fail "no AT-SPI events"
+wait_until poke || fail "no AT-SPI events"
 
 xdotool type --delay 40 500
 xdotool key Tab
