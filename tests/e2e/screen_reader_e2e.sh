@@ -62,6 +62,9 @@ expect_eq "$(atspi focused)" 計算 "the focus stayed on the button"
 
 xdotool key shift+Tab
 xdotool type --delay 40 500 # over the selected expense
+# Qt holds each key press until the accessibility registry has seen it (up to 100 ms), but not a
+# shortcut, which can then overtake the last digits: press Ctrl+K once they show, as a person does.
+atspi wait-text 支出 500 "$e2e_timeout" >/dev/null || fail "the expense typed did not show"
 xdotool key ctrl+k
 expect_spoken 差し引き¥0です。 1 "Ctrl+K: the zero result, with the yen sign shown on screen"
 expect_eq "$(atspi text 結果)" 差し引き¥0です。 "the result field reads with the yen sign"
