@@ -61,9 +61,9 @@ int main(int argc, char *argv[])
     Form1 form(settings, format);
     form.show();
     const int status = app.exec();
-    // Everything is saved by now. Qt's Wayland plugin can deadlock in its own teardown (one
-    // event thread leaves a read prepared as it stops, the other then waits on it for ever),
-    // and a program that hangs there lingers unseen: end the process here instead.
+    // Everything is saved by now. Qt's Wayland plugin can deadlock in its own teardown (a read
+    // prepared for one of its event threads is left behind as that thread stops, and the other
+    // then waits on it for ever), and a program that hangs there lingers unseen: end it here.
     if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"))) {
         std::fflush(nullptr);
         std::_Exit(status);
