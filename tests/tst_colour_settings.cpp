@@ -3,7 +3,9 @@
 #include "test_support.h"
 #include "windows/colour_settings.h"
 #include "windows/main_window.h"
-#include "windows/windowing.h"
+#include "desktop/twips.h"
+#include "windows/text_colour.h"
+#include "windows/twips_layout.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -97,14 +99,14 @@ void TestColorSettings::choose(Form3 *window, const char *button, std::optional<
 
 void TestColorSettings::window()
 {
-    Form3 window(store(), form());
+    Form3 window(m_main.context(), form());
     QCOMPARE(window.windowTitle(), u"色設定"_s);
     QCOMPARE(window.windowType(), Qt::Tool);
     QVERIFY(
         !(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(window.minimumSize(), window.maximumSize());
-    QCOMPARE(Windowing::toTwips(window.width(), &window), 3540);
-    QCOMPARE(Windowing::toTwips(window.height(), &window), 2715);
+    QCOMPARE(Twips::fromPixels(window.width(), &window), 3540);
+    QCOMPARE(Twips::fromPixels(window.height(), &window), 2715);
 }
 
 void TestColorSettings::controls_data()
@@ -135,10 +137,10 @@ void TestColorSettings::controls()
 {
     QFETCH(QString, caption);
     QFETCH(QRect, twips);
-    Form3 window(store(), form());
+    Form3 window(m_main.context(), form());
     QWidget *control = window.findChild<QWidget *>(QLatin1StringView(QTest::currentDataTag()));
     QVERIFY(control);
-    QCOMPARE(Windowing::geometryTwips(control), twips);
+    QCOMPARE(TwipsLayout::geometry(control), twips);
     QTEST(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name),
           "accessibleName");
     const auto *label = qobject_cast<QLabel *>(control);
@@ -152,17 +154,17 @@ void TestColorSettings::controls()
 void TestColorSettings::loadShowsStoredColors()
 {
     {
-        Form3 firstRun(store(), form());
-        QCOMPARE(Windowing::textColor(firstRun.findChild<QLabel *>(u"Label2"_s)), 0);
-        QCOMPARE(Windowing::textColor(firstRun.findChild<QLabel *>(u"Label3"_s)), 16576);
-        QCOMPARE(Windowing::textColor(firstRun.findChild<QLabel *>(u"Label4"_s)), 16711680);
+        Form3 firstRun(m_main.context(), form());
+        QCOMPARE(TextColour::of(firstRun.findChild<QLabel *>(u"Label2"_s)), 0);
+        QCOMPARE(TextColour::of(firstRun.findChild<QLabel *>(u"Label3"_s)), 16576);
+        QCOMPARE(TextColour::of(firstRun.findChild<QLabel *>(u"Label4"_s)), 16711680);
     }
     store().setColor(Setting::surplusColor, 0x00AA00);
     store().setColor(Setting::zeroColor, 0x123456);
-    Form3 later(store(), form());
-    QCOMPARE(Windowing::textColor(later.findChild<QLabel *>(u"Label2"_s)), 0x00AA00);
-    QCOMPARE(Windowing::textColor(later.findChild<QLabel *>(u"Label3"_s)), 16576);
-    QCOMPARE(Windowing::textColor(later.findChild<QLabel *>(u"Label4"_s)), 0x123456);
+    Form3 later(m_main.context(), form());
+    QCOMPARE(TextColour::of(later.findChild<QLabel *>(u"Label2"_s)), 0x00AA00);
+    QCOMPARE(TextColour::of(later.findChild<QLabel *>(u"Label3"_s)), 16576);
+    QCOMPARE(TextColour::of(later.findChild<QLabel *>(u"Label4"_s)), 0x123456);
 }
 
 void TestColorSettings::opensCentredWithFocusOnOk()
@@ -222,7 +224,7 @@ void TestColorSettings::confirmedChoiceIsStoredAtOnce()
         QTEST(title, "title");
         QTEST(spokenTitle, "spokenTitle");
         QTEST(initial, "initial");
-        QCOMPARE(Windowing::textColor(window->findChild<QLabel *>(label)), 0x1E140A);
+        QCOMPARE(TextColour::of(window->findChild<QLabel *>(label)), 0x1E140A);
         QCOMPARE(store().read(key, {}), u"1971210"_s);
     });
 }
@@ -231,7 +233,7 @@ void TestColorSettings::cancelledChoiceChangesNothing()
 {
     withColorSettings([&](Form3 *window) {
         choose(window, "Command2", std::nullopt);
-        QCOMPARE(Windowing::textColor(window->findChild<QLabel *>(u"Label3"_s)), 16576);
+        QCOMPARE(TextColour::of(window->findChild<QLabel *>(u"Label3"_s)), 16576);
         QCOMPARE(store().read(u"AColor", u"absent"_s), u"absent"_s);
     });
 }
@@ -246,7 +248,7 @@ void TestColorSettings::modalForTheWholeProgram()
     text1->setText(u"100"_s);
     text2->setText(u"250"_s);
     form()->Command1_Click();
-    QCOMPARE(Windowing::textColor(text3), 16576);
+    QCOMPARE(TextColour::of(text3), 16576);
     form()->findChild<QAction *>(u"sujinyu"_s)->trigger();
     QWidget *pad = form()->findChild<QWidget *>(u"Form4"_s);
     QVERIFY(QTest::qWaitForWindowExposed(pad));
@@ -254,7 +256,7 @@ void TestColorSettings::modalForTheWholeProgram()
     withColorSettings([&](Form3 *window) {
         QCOMPARE(QApplication::activeModalWidget(), window);
         choose(window, "Command2", QColor(0, 128, 0));
-        QCOMPARE(Windowing::textColor(text3), 16576);
+        QCOMPARE(TextColour::of(text3), 16576);
         text3->setText(u""_s);
         // Through the window system, as a user's input comes, so that modality applies.
         const auto clickThroughWindow = [](QWidget *button) {
@@ -271,7 +273,7 @@ void TestColorSettings::modalForTheWholeProgram()
     });
     form()->Command1_Click();
     QCOMPARE(text3->text(), u"￥150の赤字です。"_s);
-    QCOMPARE(Windowing::textColor(text3), 0x008000);
+    QCOMPARE(TextColour::of(text3), 0x008000);
 }
 
 QTEST_MAIN(TestColorSettings)

@@ -3,7 +3,9 @@
 #include "test_support.h"
 #include "windows/help_viewer.h"
 #include "windows/main_window.h"
-#include "windows/windowing.h"
+#include "desktop/twips.h"
+#include "windows/text_colour.h"
+#include "windows/twips_layout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -193,7 +195,7 @@ void TestHelpViewer::onlyWebLinksLeaveTheDocument()
 void TestHelpViewer::missingDocumentIsNamedInAMessage()
 {
     MessageBoxAnswerer answerer;
-    QCOMPARE(HelpViewer::open(u"nothere.hlp"_s, form()), nullptr);
+    QCOMPARE(HelpViewer::open(u"nothere.hlp"_s, m_main.desktop(), form()), nullptr);
     QCOMPARE(answerer.shown().size(), 1);
     QCOMPARE(answerer.shown()[0].title, u"ヘルプ"_s);
     QVERIFY(answerer.shown()[0].text.contains(u"nothere.hlp"));

@@ -3,7 +3,9 @@
 #include "test_support.h"
 #include "windows/main_window.h"
 #include "windows/text_field.h"
-#include "windows/windowing.h"
+#include "desktop/twips.h"
+#include "windows/text_colour.h"
+#include "windows/twips_layout.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -96,7 +98,7 @@ void TestMainWindow::window()
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QCOMPARE(form().minimumSize(), form().maximumSize()); // not resizable
-    QCOMPARE(Windowing::geometryTwips(form().centralWidget()).size(), QSize(3480, 1800));
+    QCOMPARE(TwipsLayout::geometry(form().centralWidget()).size(), QSize(3480, 1800));
 }
 
 void TestMainWindow::controls_data()
@@ -121,7 +123,7 @@ void TestMainWindow::controls()
     QWidget *widget = control(name);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget(), form().centralWidget());
-    QCOMPARE(Windowing::geometryTwips(widget), twips);
+    QCOMPARE(TwipsLayout::geometry(widget), twips);
     QTEST(widget->accessibleName(), "accessibleName");
     if (auto *label = qobject_cast<QLabel *>(widget))
         QCOMPARE(label->text(), text);
@@ -246,7 +248,7 @@ void TestMainWindow::calculatesByEveryPath()
     }
 
     QCOMPARE(control<QLineEdit>("Text3")->text(), u"￥180の黒字です。"_s);
-    QCOMPARE(Windowing::textColor(control("Text3")), 0);
+    QCOMPARE(TextColour::of(control("Text3")), 0);
     QCOMPARE(control<QLineEdit>("Text1")->text(), u"￥500"_s);
     QCOMPARE(control<QLineEdit>("Text2")->text(), u"￥320"_s);
 
@@ -287,7 +289,7 @@ void TestMainWindow::unreadableAmountsChangeNothing()
     text2->setText(u"250"_s);
     form().Command1_Click();
     QCOMPARE(text3->text(), u"￥150の赤字です。"_s);
-    QCOMPARE(Windowing::textColor(text3), 16576);
+    QCOMPARE(TextColour::of(text3), 16576);
 
     text1->setText(u"万"_s); // pasted: a myriad with no number before it
     text2->setText(u"1"_s);
@@ -297,24 +299,24 @@ void TestMainWindow::unreadableAmountsChangeNothing()
     form().Command1_Click();
     QVERIFY(answerer.shown().isEmpty());
     QCOMPARE(text3->text(), u"￥150の赤字です。"_s);
-    QCOMPARE(Windowing::textColor(text3), 16576);
+    QCOMPARE(TextColour::of(text3), 16576);
     QCOMPARE(text2->text(), u"1"_s);
 }
 
 void TestMainWindow::colorsAreReadForEachCalculation()
 {
     auto *text3 = control<QLineEdit>("Text3");
-    QCOMPARE(Windowing::textColor(text3), 0); // black until the first result
+    QCOMPARE(TextColour::of(text3), 0); // black until the first result
     control<QLineEdit>("Text1")->setText(u"7"_s);
     control<QLineEdit>("Text2")->setText(u"7"_s);
     form().Command1_Click();
     QCOMPARE(text3->text(), u"差し引き\\0です。"_s);
-    QCOMPARE(Windowing::textColor(text3), 16711680);
+    QCOMPARE(TextColour::of(text3), 16711680);
 
     m_main.store().setColor(Setting::zeroColor, 0x00FF00);
-    QCOMPARE(Windowing::textColor(text3), 16711680); // the shown result keeps its colour
+    QCOMPARE(TextColour::of(text3), 16711680); // the shown result keeps its colour
     form().Command1_Click();
-    QCOMPARE(Windowing::textColor(text3), 0x00FF00);
+    QCOMPARE(TextColour::of(text3), 0x00FF00);
 }
 
 void TestMainWindow::keyFilterOnTypedKeys()

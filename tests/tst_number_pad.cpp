@@ -4,7 +4,9 @@
 #include "windows/main_window.h"
 #include "windows/number_pad.h"
 #include "windows/text_field.h"
-#include "windows/windowing.h"
+#include "desktop/twips.h"
+#include "windows/text_colour.h"
+#include "windows/twips_layout.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -93,7 +95,7 @@ void TestNumberPad::openOnHost()
     expense->setObjectName(u"Text2"_s);
     m_fields = m_host.get();
     auto *numberPad = new Form4({ income, expense, [] { return QRect(1500, 1200, 3540, 2730); } },
-                                m_host.get());
+                                m_main.desktop(), m_main.beep(), m_host.get());
     numberPad->show();
     QVERIFY(QTest::qWaitForWindowExposed(numberPad));
 }
@@ -145,8 +147,8 @@ void TestNumberPad::window()
     const Qt::WindowFlags flags = pad()->windowFlags();
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(pad()->minimumSize(), pad()->maximumSize());
-    QCOMPARE(Windowing::toTwips(pad()->width(), pad()), 2445);
-    QCOMPARE(Windowing::toTwips(pad()->height(), pad()), 2205);
+    QCOMPARE(Twips::fromPixels(pad()->width(), pad()), 2445);
+    QCOMPARE(Twips::fromPixels(pad()->height(), pad()), 2205);
 }
 
 void TestNumberPad::controls_data()
@@ -194,7 +196,7 @@ void TestNumberPad::controls()
             control = candidate;
     }
     QVERIFY(control);
-    QCOMPARE(Windowing::geometryTwips(control), twips);
+    QCOMPARE(TwipsLayout::geometry(control), twips);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
     QTEST(accessible->text(QAccessible::Name), "accessibleName");
     if (auto *key = qobject_cast<QPushButton *>(control)) {
@@ -320,11 +322,11 @@ void TestNumberPad::editing()
     if (!target.isEmpty())
         choose(target);
 
-    BeepCounter beeps;
+    const int beepsBefore = m_main.beeps();
     press(presses);
     QTEST(field("Text1")->text(), "incomeAfter");
     QTEST(field("Text2")->text(), "expenseAfter");
-    QTEST(beeps.count(), "beeps");
+    QTEST(m_main.beeps() - beepsBefore, "beeps");
 }
 
 void TestNumberPad::calculateIsTheMainWindowsCalculation()
@@ -340,7 +342,7 @@ void TestNumberPad::calculateIsTheMainWindowsCalculation()
         for (const MessageBoxAnswerer::Shown &box : answerer.shown())
             seen << box.title + u':' + box.text;
         return std::make_tuple(seen, field("Text3")->text(), field("Text1")->text(),
-                               field("Text2")->text(), Windowing::textColor(field("Text3")));
+                               field("Text2")->text(), TextColour::of(field("Text3")));
     };
     const auto fromPad = calculateWith(button("Command7"));
     const auto fromMain = calculateWith(form()->findChild<QPushButton *>(u"Command1"_s));

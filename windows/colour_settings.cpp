@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "windows/colour_settings.h"
 
+#include "desktop/accessibility.h"
+#include "desktop/desktop.h"
+#include "desktop/twips.h"
 #include "settings/settings_store.h"
-#include "windows/accessibility.h"
-#include "windows/window_caption.h"
-#include "windows/windowing.h"
+#include "windows/text_colour.h"
+#include "windows/twips_layout.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,14 +40,15 @@ struct Row {
 
 } // namespace
 
-Form3::Form3(SettingsStore &settings, QWidget *parent)
+Form3::Form3(const WindowContext &context, QWidget *parent)
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_settings(settings)
+    , m_context(context)
+    , CommonDialog1(context.desktop)
 {
     setObjectName(u"Form3"_s);
     setWindowTitle(u"色設定"_s);
-    using Windowing::placeControl;
+    using TwipsLayout::placeControl;
     const auto label = [this](const char *name, const QString &caption, QRect twips) {
         return placeControl(new QLabel(caption, this), name, Accessibility::spoken(caption), twips);
     };
@@ -83,18 +86,18 @@ Form3::Form3(SettingsStore &settings, QWidget *parent)
     setTabOrder(Command2, Command3);
     Command4->setFocus();
 
-    setFixedSize(Windowing::toPixels(kClientWidth, this), Windowing::toPixels(kClientHeight, this));
-    WindowCaption::decorate(this);
+    setFixedSize(Twips::toPixels(kClientWidth, this), Twips::toPixels(kClientHeight, this));
+    context.desktop.decorate(this);
     Form_Load();
 }
 
 // Loaded afresh at every show: centred, and showing the colours stored now.
 void Form3::Form_Load()
 {
-    Windowing::centreOnScreen(this);
-    Windowing::setTextColor(Label2, m_settings.color(Setting::surplusColor));
-    Windowing::setTextColor(Label3, m_settings.color(Setting::deficitColor));
-    Windowing::setTextColor(Label4, m_settings.color(Setting::zeroColor));
+    m_context.desktop.frames.centreOnScreen(this);
+    TextColour::set(Label2, m_context.settings.color(Setting::surplusColor));
+    TextColour::set(Label3, m_context.settings.color(Setting::deficitColor));
+    TextColour::set(Label4, m_context.settings.color(Setting::zeroColor));
 }
 
 // The chooser's "flag" member has no counterpart in Qt's chooser, so nothing is stored into it.
@@ -102,11 +105,11 @@ void Form3::chooseColor(const Choice &choice)
 {
     CommonDialog &chooser = CommonDialog1;
     chooser.DialogTitle = choice.title;
-    chooser.Color = Windowing::textColor(choice.label);
+    chooser.Color = TextColour::of(choice.label);
     if (chooser.ShowColor(this) == CommonDialog::kCancelError)
         return; // the label and the stored colour stay as they were
-    Windowing::setTextColor(choice.label, chooser.Color);
-    m_settings.setColor(choice.setting, chooser.Color);
+    TextColour::set(choice.label, chooser.Color);
+    m_context.settings.setColor(choice.setting, chooser.Color);
 }
 
 // A fallback font without the IPA one can be wider than the boxes laid out for it; the window's
@@ -114,7 +117,7 @@ void Form3::chooseColor(const Choice &choice)
 void Form3::showEvent(QShowEvent *event)
 {
     for (QLabel *label : { Label1, Label5, Label2, Label3, Label4 })
-        Windowing::widenToCaption(label);
+        TwipsLayout::widenToCaption(label);
     QDialog::showEvent(event);
 }
 

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "windows/common_dialog.h"
+#include "windows/window_context.h"
 
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
-class SettingsStore;
 struct ColorSetting;
 
 // The colour settings window: the surplus, deficit and zero colours, each shown as the text
@@ -17,7 +17,7 @@ class Form3 : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Form3(SettingsStore &settings, QWidget *parent = nullptr);
+    explicit Form3(const WindowContext &context, QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -28,7 +28,7 @@ private:
     void Form_Load();
     void chooseColor(const Choice &choice);
 
-    SettingsStore &m_settings;
+    const WindowContext m_context;
     CommonDialog CommonDialog1;
 
     QLabel *Label1 = nullptr;

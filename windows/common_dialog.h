@@ -8,12 +8,18 @@
 
 class HelpViewer;
 class QWidget;
+struct Desktop;
 
 // Our stand-in for the common dialog control: the colour chooser, which reports a cancellation
 // the way the control did, as error 32755, and the help viewer. The chooser is Qt's own, not
 // the desktop's: native choosers on some desktops lose modality.
 class CommonDialog {
 public:
+    explicit CommonDialog(const Desktop &desktop)
+        : m_desktop(desktop)
+    {
+    }
+
     static constexpr int kCancelError = 32755;
     static constexpr int kHelpFinder = 11; // help command: open at the topic finder
 
@@ -30,5 +36,6 @@ public:
     void ShowHelp(QWidget *parent);
 
 private:
+    const Desktop &m_desktop; // where the help viewer stands
     QPointer<HelpViewer> m_helpViewer;
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "windows/help_viewer.h"
 
-#include "windows/windowing.h"
+#include "desktop/desktop.h"
+#include "windows/message_box.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -27,7 +28,7 @@ QStringList HelpViewer::candidates(const QString &helpFile, const QString &progr
                  folder.filePath(QStringLiteral(KESTRUM_DATA_FROM_PROGRAM "/") + document)) };
 }
 
-HelpViewer *HelpViewer::open(const QString &helpFile, QWidget *parent)
+HelpViewer *HelpViewer::open(const QString &helpFile, const Desktop &desktop, QWidget *parent)
 {
     const QStringList paths = candidates(helpFile, QCoreApplication::applicationDirPath());
     for (const QString &path : paths) {
@@ -36,16 +37,16 @@ HelpViewer *HelpViewer::open(const QString &helpFile, QWidget *parent)
             continue;
         if (!file.open(QIODevice::ReadOnly))
             break;
-        return new HelpViewer(QString::fromUtf8(file.readAll()), parent);
+        return new HelpViewer(QString::fromUtf8(file.readAll()), desktop, parent);
     }
-    Windowing::messageBox(parent,
-                          u"ヘルプ ファイル「%1」を開けません。\n探した場所:\n%2"_s.arg(
-                              QFileInfo(helpFile).fileName(), paths.join(u'\n')),
-                          u"ヘルプ"_s, Windowing::MessageStyle::Exclamation);
+    messageBox(parent,
+               u"ヘルプ ファイル「%1」を開けません。\n探した場所:\n%2"_s.arg(
+                   QFileInfo(helpFile).fileName(), paths.join(u'\n')),
+               u"ヘルプ"_s, MessageStyle::Exclamation);
     return nullptr;
 }
 
-HelpViewer::HelpViewer(const QString &html, QWidget *parent)
+HelpViewer::HelpViewer(const QString &html, const Desktop &desktop, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -83,7 +84,7 @@ HelpViewer::HelpViewer(const QString &html, QWidget *parent)
     layout->addWidget(splitter);
 
     collectTopics();
-    Windowing::centreOnScreen(this);
+    desktop.frames.centreOnScreen(this);
     connect(m_search, &QLineEdit::textChanged, this, &HelpViewer::filterTopics);
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         for (int row = 0; row < m_topicList->count(); ++row) {

@@ -7,6 +7,7 @@
 class QLineEdit;
 class QListWidget;
 class QTextBrowser;
+struct Desktop;
 
 // The help viewer: the help document with a list of its topics and a search field, the topic
 // finder. The document is a separate HTML file shipped with the program.
@@ -17,7 +18,7 @@ public:
     // Loads the document that a bare help file name stands for ("kestrum.hlp" -> kestrum.html)
     // into a new viewer, not yet shown. A missing or unreadable document gives a message box
     // naming it instead, and nullptr.
-    static HelpViewer *open(const QString &helpFile, QWidget *parent);
+    static HelpViewer *open(const QString &helpFile, const Desktop &desktop, QWidget *parent);
 
     // Where the document for a help file name is looked for: next to the program (the build
     // tree), then the installed data folder beside it (<prefix>/share/kestrum). Never the
@@ -34,7 +35,7 @@ private:
         int position; // where the heading starts in the document
     };
 
-    HelpViewer(const QString &html, QWidget *parent);
+    HelpViewer(const QString &html, const Desktop &desktop, QWidget *parent);
     void collectTopics();
     void filterTopics(const QString &words);
     void showTopic(int index);

@@ -2,14 +2,17 @@
 #include "windows/main_window.h"
 
 #include "balance/balance_calculation.h"
+#include "desktop/accessibility.h"
+#include "desktop/desktop.h"
+#include "desktop/twips.h"
 #include "settings/settings_store.h"
-#include "windows/accessibility.h"
 #include "windows/colour_settings.h"
 #include "windows/keyboard_rules.h"
+#include "windows/message_box.h"
 #include "windows/number_pad.h"
+#include "windows/text_colour.h"
 #include "windows/text_field.h"
-#include "windows/window_caption.h"
-#include "windows/windowing.h"
+#include "windows/twips_layout.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -28,13 +31,13 @@ constexpr int kClientHeight = 1800;
 
 } // namespace
 
-Form1::Form1(SettingsStore &settings, const RegionalFormat &format, QWidget *parent)
+Form1::Form1(const WindowContext &context, QWidget *parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                       | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                       | Qt::WindowCloseButtonHint)
-    , m_settings(settings)
-    , m_format(format)
+    , m_context(context)
+    , CommonDialog1(context.desktop)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"ケストラム"_s);
@@ -43,12 +46,12 @@ Form1::Form1(SettingsStore &settings, const RegionalFormat &format, QWidget *par
     CommonDialog1.HelpFile = u"kestrum.hlp"_s;
     CommonDialog1.HelpCommand = CommonDialog::kHelpFinder;
     // A fixed single border: the client area below the menu bar is exactly the laid-out size.
-    setFixedSize(Windowing::toPixels(kClientWidth, this),
-                 menuBar()->sizeHint().height() + Windowing::toPixels(kClientHeight, this));
-    WindowCaption::decorate(this);
+    setFixedSize(Twips::toPixels(kClientWidth, this),
+                 menuBar()->sizeHint().height() + Twips::toPixels(kClientHeight, this));
+    context.desktop.decorate(this);
     new KeyboardRules(this, Command1);
     Text1->setFocus();
-    Windowing::placeWindow(this, [this] { Form_Load(); });
+    context.desktop.frames.place(this, [this] { Form_Load(); });
 }
 
 void Form1::buildControls()
@@ -57,7 +60,7 @@ void Form1::buildControls()
     client->setObjectName(u"client"_s);
     setCentralWidget(client);
 
-    using Windowing::placeControl;
+    using TwipsLayout::placeControl;
     Label1 = placeControl(new QLabel(u"収入"_s, client), "Label1", u"収入"_s, { 0, 120, 375, 255 });
     Text1 = placeControl(new TextField(TextField::Kind::Amount, client), "Text1", u"収入"_s,
                          { 480, 120, 2415, 270 });
@@ -70,7 +73,7 @@ void Form1::buildControls()
                          { 0, 1440, 3495, 270 });
     Label1->setBuddy(Text1);
     Label2->setBuddy(Text2);
-    Windowing::setTextColor(Text3, 0);
+    TextColour::set(Text3, 0);
 
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, Command1);
@@ -118,19 +121,20 @@ void Form1::buildMenus()
 // Opens where the window was last closed, centred on the primary screen the first time.
 void Form1::Form_Load()
 {
-    const QSize screen = Windowing::screenSizeTwips();
-    const QRect outer = Windowing::outerGeometryTwips(this);
+    const FrameGeometry &frames = m_context.desktop.frames;
+    const QSize screen = Twips::screenSize();
+    const QRect outer = frames.outerGeometryTwips(this);
     const float centredTop = screen.height() / 2.0f - outer.height() / 2.0f;
     const float centredLeft = screen.width() / 2.0f - outer.width() / 2.0f;
-    int top = m_settings.position(Setting::top, centredTop);
-    int left = m_settings.position(Setting::left, centredLeft);
+    int top = m_context.settings.position(Setting::top, centredTop);
+    int left = m_context.settings.position(Setting::left, centredLeft);
     // A position from a screen that is gone would open the window where nobody can see it.
-    if (!Windowing::isOnAnyScreen({ left, top, outer.width(), outer.height() })) {
+    if (!FrameGeometry::isOnAnyScreen({ left, top, outer.width(), outer.height() })) {
         top = int(std::lrint(centredTop));
         left = int(std::lrint(centredLeft));
     }
-    Windowing::setOuterTop(this, top);
-    Windowing::setOuterLeft(this, left);
+    frames.setOuterTop(this, top);
+    frames.setOuterLeft(this, left);
 }
 
 void Form1::Command1_Click()
@@ -138,19 +142,19 @@ void Form1::Command1_Click()
     // Text an input method is still composing counts as typed, in the field it is typed in.
     Text1->commitComposition();
     Text2->commitComposition();
-    const BalanceOutcome outcome
-        = calculateBalance(Text1->text(), Text2->text(), m_settings.outcomeColors(), m_format);
+    const BalanceOutcome outcome = calculateBalance(
+        Text1->text(), Text2->text(), m_context.settings.outcomeColors(), m_context.format);
     if (!outcome.proceeds)
         return;
     const QString warning = BalanceText::precisionWarning.toString();
     const QString title = BalanceText::precisionWarningTitle.toString();
     if (outcome.incomeWarning)
-        Windowing::messageBox(this, warning, title, Windowing::MessageStyle::Exclamation);
+        messageBox(this, warning, title, MessageStyle::Exclamation);
     if (outcome.expenseWarning)
-        Windowing::messageBox(this, warning, title, Windowing::MessageStyle::Exclamation);
+        messageBox(this, warning, title, MessageStyle::Exclamation);
     Text3->setText(outcome.resultText);
     Text3->setCursorPosition(0); // show the start of a sentence longer than the field
-    Windowing::setTextColor(Text3, outcome.resultColor);
+    TextColour::set(Text3, outcome.resultColor);
     Text1->setText(outcome.incomeText);
     Text2->setText(outcome.expenseText);
     // Heard wherever the focus is, as it is seen.
@@ -162,7 +166,9 @@ void Form1::sujinyu_Click()
 {
     if (!m_numberPad) {
         m_numberPad = new Form4(
-            { Text1, Text2, [this] { return Windowing::outerGeometryTwips(this); } }, this);
+            { Text1, Text2,
+              [this] { return m_context.desktop.frames.outerGeometryTwips(this); } },
+            m_context.desktop, m_context.beep, this);
         connect(m_numberPad, &Form4::calculateRequested, this, &Form1::Command1_Click);
     }
     m_numberPad->show();
@@ -178,7 +184,7 @@ void Form1::end_Click()
 // Modal for the whole program; loaded afresh each time.
 void Form1::ISettei_Click()
 {
-    Form3 colorSettings(m_settings, this);
+    Form3 colorSettings(m_context, this);
     colorSettings.exec();
 }
 
@@ -189,16 +195,16 @@ void Form1::help_Click()
 
 void Form1::version_Click()
 {
-    Windowing::messageBox(this, u"ケストラム バージョン " KESTRUM_DISPLAY_VERSION ""_s,
-                          u"バージョン情報"_s, Windowing::MessageStyle::Ok);
+    messageBox(this, u"ケストラム バージョン " KESTRUM_DISPLAY_VERSION ""_s, u"バージョン情報"_s,
+               MessageStyle::Ok);
 }
 
 // Saves the position (Tp and Lf in one write) and ends the program; the close is never
 // cancelled. A save that cannot have the settings lock within a second is skipped.
 void Form1::closeEvent(QCloseEvent *event)
 {
-    const QRect outer = Windowing::outerGeometryTwips(this);
-    m_settings.setPosition(float(outer.top()), float(outer.left()));
+    const QRect outer = m_context.desktop.frames.outerGeometryTwips(this);
+    m_context.settings.setPosition(float(outer.top()), float(outer.left()));
     event->accept();
     if (m_numberPad)
         m_numberPad->close();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "windows/common_dialog.h"
+#include "windows/window_context.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -11,8 +12,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
-class RegionalFormat;
-class SettingsStore;
 class TextField;
 
 // The main window: the two amounts, the Calculate button, the result and every menu. Closing it
@@ -21,7 +20,7 @@ class Form1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    Form1(SettingsStore &settings, const RegionalFormat &format, QWidget *parent = nullptr);
+    explicit Form1(const WindowContext &context, QWidget *parent = nullptr);
 
     // The calculation, the one handler other windows call: the Calculate button, Enter, the
     // keisan menu item and the number pad's Calculate all end here.
@@ -43,8 +42,7 @@ private:
     void help_Click();
     void version_Click();
 
-    SettingsStore &m_settings;
-    const RegionalFormat &m_format;
+    const WindowContext m_context;
     QPointer<Form4> m_numberPad;
 
     QLabel *Label1 = nullptr;

@@ -2,12 +2,12 @@
 #include "windows/number_pad.h"
 
 #include "balance/amount_field.h"
-#include "windows/accessibility.h"
+#include "desktop/accessibility.h"
+#include "desktop/desktop.h"
+#include "desktop/twips.h"
 #include "windows/keyboard_rules.h"
 #include "windows/text_field.h"
-#include "windows/window_caption.h"
-#include "windows/windowing.h"
-#include "windows/x11_position.h"
+#include "windows/twips_layout.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -40,16 +40,19 @@ constexpr Key kKeys[10] = {
 
 } // namespace
 
-Form4::Form4(NumberPadHost host, QWidget *parent)
+Form4::Form4(NumberPadHost host, const Desktop &desktop, std::function<void()> beep,
+             QWidget *parent)
     : QWidget(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_host(std::move(host))
+    , m_desktop(desktop)
+    , m_beep(std::move(beep))
 {
     setAttribute(Qt::WA_DeleteOnClose); // created when shown, destroyed when closed
     setObjectName(u"Form4"_s);
     setWindowTitle(u"数字入力盤"_s);
 
-    using Windowing::placeControl;
+    using TwipsLayout::placeControl;
     Combo1 = placeControl(new QComboBox(this), "Combo1", u"入力先"_s, { 480, 0, 1335, 300 });
     Accessibility::keepName(Combo1);
     Combo1->addItems({ kIncomeEntry, kExpenseEntry });
@@ -86,10 +89,10 @@ Form4::Form4(NumberPadHost host, QWidget *parent)
     Command1[0]->setFocus();
     new KeyboardRules(this, Command7);
 
-    setFixedSize(Windowing::toPixels(kClientWidth, this), Windowing::toPixels(kClientHeight, this));
-    WindowCaption::decorate(this);
-    X11Position::mapAsPositionedWindow(this);
-    Windowing::placeWindow(this, [this] { Form_Load(); });
+    setFixedSize(Twips::toPixels(kClientWidth, this), Twips::toPixels(kClientHeight, this));
+    desktop.decorate(this);
+    desktop.prepareToolWindow(this);
+    desktop.frames.place(this, [this] { Form_Load(); });
 }
 
 // Against the main window's right side, tops aligned: the pad's own outer width plus the gap
@@ -97,9 +100,10 @@ Form4::Form4(NumberPadHost host, QWidget *parent)
 void Form4::Form_Load()
 {
     const QRect main = m_host.outerGeometryTwips();
-    const QRect own = Windowing::outerGeometryTwips(this);
-    Windowing::setOuterLeft(this, main.left() + own.width() + kGapToMainWindow);
-    Windowing::setOuterTop(this, main.top());
+    const FrameGeometry &frames = m_desktop.frames;
+    const QRect own = frames.outerGeometryTwips(this);
+    frames.setOuterLeft(this, main.left() + own.width() + kGapToMainWindow);
+    frames.setOuterTop(this, main.top());
 }
 
 TextField *Form4::entryTarget() const
@@ -132,7 +136,7 @@ void Form4::Command3_Click()
     if (const std::optional<QString> shortened = AmountField::deleteLast(target->text()))
         target->setText(*shortened);
     else
-        Windowing::beep();
+        m_beep();
 }
 
 void Form4::Command7_Click()

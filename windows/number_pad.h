@@ -10,6 +10,7 @@
 class QComboBox;
 class QPushButton;
 class TextField;
+struct Desktop;
 
 // What the pad needs of the main window, and no more: the two amount fields it edits (they
 // outlive the pad) and the main window's outer geometry in twips, which it stands beside.
@@ -25,8 +26,9 @@ class Form4 : public QWidget {
     Q_OBJECT
 
 public:
-    // The parent is the window the pad belongs to as a tool window.
-    Form4(NumberPadHost host, QWidget *parent);
+    // The parent is the window the pad belongs to as a tool window; the beep is the platform's
+    // standard one (tests count it).
+    Form4(NumberPadHost host, const Desktop &desktop, std::function<void()> beep, QWidget *parent);
 
 signals:
     // The Calculate button: the main window runs its calculation.
@@ -41,6 +43,8 @@ private:
     TextField *entryTarget() const;
 
     NumberPadHost m_host;
+    const Desktop &m_desktop;
+    std::function<void()> m_beep;
     QComboBox *Combo1 = nullptr;
     std::array<QPushButton *, 10> Command1 {}; // the digit buttons, by index
     QPushButton *Command5 = nullptr;

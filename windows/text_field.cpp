@@ -2,7 +2,7 @@
 #include "windows/text_field.h"
 
 #include "balance/amount_field.h"
-#include "windows/accessibility.h"
+#include "desktop/accessibility.h"
 
 #include <algorithm>
 

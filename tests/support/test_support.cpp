@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "test_support.h"
 
-#include "windows/windowing.h"
+#include "desktop/program_font.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,14 +16,14 @@ TemporaryStore::TemporaryStore()
 
 MainWindowFixture::MainWindowFixture()
 {
-    QApplication::setFont(Windowing::uiFont());
+    QApplication::setFont(ProgramFont::font());
 }
 
 void MainWindowFixture::open()
 {
     if (!m_store)
         m_store = std::make_unique<TemporaryStore>();
-    m_form = std::make_unique<Form1>(m_store->store(), m_format);
+    m_form = std::make_unique<Form1>(context());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
@@ -48,16 +48,6 @@ void MessageBoxAnswerer::answer()
         return;
     m_shown.append({ box->windowTitle(), box->text(), int(box->icon()) });
     box->button(QMessageBox::Ok)->click();
-}
-
-BeepCounter::BeepCounter()
-{
-    Windowing::setBeepForTesting([this] { ++m_count; });
-}
-
-BeepCounter::~BeepCounter()
-{
-    Windowing::setBeepForTesting({});
 }
 
 void withModalDialog(const std::function<void()> &action,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "balance/regional_format.h"
+#include "desktop/desktop.h"
 #include "settings/settings_store.h"
 #include "windows/main_window.h"
 
@@ -27,7 +28,8 @@ private:
 };
 
 // A main window over a throwaway store, under the Japanese conventions that the tests state
-// their expectations in. Each test function gets a fresh one.
+// their expectations in, on a desktop whose frames are Qt's own, with the beeps counted. Each
+// test function gets a fresh one.
 class MainWindowFixture {
 public:
     MainWindowFixture(); // the program's UI font
@@ -38,6 +40,15 @@ public:
 
     Form1 &form() const { return *m_form; }
     SettingsStore &store() const { return m_store->store(); }
+    const Desktop &desktop() const { return m_desktop; }
+    // What the windows are given: the current store (open first), this desktop and beep.
+    WindowContext context() { return { store(), m_format, m_desktop, beep() }; }
+    // A beep that counts into beeps().
+    std::function<void()> beep()
+    {
+        return [this] { ++m_beeps; };
+    }
+    int beeps() const { return m_beeps; }
     template<typename T = QWidget>
     T *control(const char *name) const
     {
@@ -46,6 +57,8 @@ public:
 
 private:
     RegionalFormat m_format { QLocale(QLocale::Japanese, QLocale::Japan) };
+    Desktop m_desktop;
+    int m_beeps = 0;
     std::unique_ptr<TemporaryStore> m_store;
     std::unique_ptr<Form1> m_form;
 };
@@ -70,17 +83,6 @@ private:
 
     QTimer m_timer;
     QList<Shown> m_shown;
-};
-
-// Counts the beeps of the windows; restores the real beep when it goes.
-class BeepCounter {
-public:
-    BeepCounter();
-    ~BeepCounter();
-    int count() const { return m_count; }
-
-private:
-    int m_count = 0;
 };
 
 // Runs the check on the modal dialog that the action opens, then closes it; fails the test if

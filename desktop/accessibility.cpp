@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "windows/accessibility.h"
+#include "desktop/accessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -178,13 +178,6 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     return nullptr;
 }
 
-} // namespace
-
-QString spoken(QString text)
-{
-    return text.replace(u'\\', QChar(0x00A5));
-}
-
 void install()
 {
     static const bool installed = [] {
@@ -192,6 +185,13 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+} // namespace
+
+QString spoken(QString text)
+{
+    return text.replace(u'\\', QChar(0x00A5));
 }
 
 void speakAsShown(QWidget *readOnlyField)

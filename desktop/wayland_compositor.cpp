@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "windows/wayland_decorations.h"
+#include "desktop/wayland_compositor.h"
 
 #include <wayland-client.h>
 
 #include <cstdint>
 #include <cstring>
 
-bool compositorDecoratesWindows()
+namespace WaylandCompositor {
+
+bool decoratesWindows()
 {
     wl_display *display = wl_display_connect(nullptr);
     if (!display)
@@ -26,3 +28,5 @@ bool compositorDecoratesWindows()
     wl_display_disconnect(display);
     return offered;
 }
+
+} // namespace WaylandCompositor

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "windows/windowing.h"
+#include "resources/program_icon.h"
+#include "windows/text_colour.h"
+#include "windows/twips_layout.h"
 
 #include <QApplication>
 #include <QColor>
@@ -8,22 +10,22 @@
 #include <QLineEdit>
 #include <QTest>
 
-class TestWindowing : public QObject {
+// What the windows share: controls laid out in twips, the user's colours on them, the icon.
+class TestControls : public QObject {
     Q_OBJECT
 
 private slots:
     void colorValues_data();
     void colorValues();
-    void twipsAtNinetySixDpi();
+    void controlsInTwipsAtNinetySixDpi();
     void textColorOfLabelsAndFields();
     void userColourKeepsItsLightGround();
-    void windowsKeepTheUiFontWhenAThemeReplacesTheApplicationFont();
     void aCaptionTooWideForItsBoxGetsTheRoomToItsRight_data();
     void aCaptionTooWideForItsBoxGetsTheRoomToItsRight();
     void programIcon();
 };
 
-void TestWindowing::colorValues_data()
+void TestControls::colorValues_data()
 {
     QTest::addColumn<int>("value");
     QTest::addColumn<QColor>("color");
@@ -33,36 +35,33 @@ void TestWindowing::colorValues_data()
     QTest::newRow("every channel different") << 0x123456 << QColor(0x56, 0x34, 0x12);
 }
 
-void TestWindowing::colorValues()
+void TestControls::colorValues()
 {
     QFETCH(int, value);
     QFETCH(QColor, color);
-    QCOMPARE(Windowing::toQColor(value), color);
-    QCOMPARE(Windowing::toColorValue(color), value);
+    QCOMPARE(TextColour::toQColor(value), color);
+    QCOMPARE(TextColour::toColorValue(color), value);
 }
 
-void TestWindowing::twipsAtNinetySixDpi()
+void TestControls::controlsInTwipsAtNinetySixDpi()
 {
     QWidget widget;
-    QCOMPARE(Windowing::twipsPerPixel(&widget), 15.0);
-    QCOMPARE(Windowing::toPixels(375, &widget), 25);
-    QCOMPARE(Windowing::toTwips(232, &widget), 3480);
     QLabel control(&widget);
-    Windowing::setGeometryTwips(&control, 480, 120, 2415, 270);
+    TwipsLayout::setGeometry(&control, { 480, 120, 2415, 270 });
     QCOMPARE(control.geometry(), QRect(32, 8, 161, 18));
-    QCOMPARE(Windowing::geometryTwips(&control), QRect(480, 120, 2415, 270));
+    QCOMPARE(TwipsLayout::geometry(&control), QRect(480, 120, 2415, 270));
 }
 
-void TestWindowing::textColorOfLabelsAndFields()
+void TestControls::textColorOfLabelsAndFields()
 {
     QLabel label;
-    Windowing::setTextColor(&label, 16576);
-    QCOMPARE(Windowing::textColor(&label), 16576);
+    TextColour::set(&label, 16576);
+    QCOMPARE(TextColour::of(&label), 16576);
     QCOMPARE(label.palette().color(QPalette::Inactive, QPalette::WindowText), QColor(192, 64, 0));
 }
 
 // A dark theme arriving (at start or later) darkens the window, not the ground of a user's colour.
-void TestWindowing::userColourKeepsItsLightGround()
+void TestControls::userColourKeepsItsLightGround()
 {
     QWidget window;
     window.resize(240, 60);
@@ -70,8 +69,8 @@ void TestWindowing::userColourKeepsItsLightGround()
     label.setGeometry(16, 8, 97, 17);
     QLineEdit field(&window);
     field.setGeometry(0, 32, 233, 18);
-    Windowing::setTextColor(&label, 16576);
-    Windowing::setTextColor(&field, 16576);
+    TextColour::set(&label, 16576);
+    TextColour::set(&field, 16576);
 
     const QPalette light = QApplication::palette();
     QPalette dark;
@@ -93,26 +92,7 @@ void TestWindowing::userColourKeepsItsLightGround()
     QCOMPARE(field.palette().color(QPalette::Text), QColor(192, 64, 0));
 }
 
-// qt6ct sets the application font after the program has set its own.
-void TestWindowing::windowsKeepTheUiFontWhenAThemeReplacesTheApplicationFont()
-{
-    const QFont before = QApplication::font();
-    Windowing::keepUiFont(qApp);
-    QWidget window;
-    QLabel label(QStringLiteral("収入"), &window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold));
-    QCoreApplication::processEvents();
-    const QFont shown = label.font();
-    QCOMPARE(QLabel().font().pointSize(), 12); // the replacement took effect
-    QApplication::setFont(before);
-    QCOMPARE(shown.families(), QStringList({ "IPAPGothic", "IPAGothic" }));
-    QCOMPARE(shown.pointSize(), 9);
-    QCOMPARE(shown.weight(), QFont::Normal);
-}
-
-void TestWindowing::aCaptionTooWideForItsBoxGetsTheRoomToItsRight_data()
+void TestControls::aCaptionTooWideForItsBoxGetsTheRoomToItsRight_data()
 {
     QTest::addColumn<int>("captionWidth");
     QTest::addColumn<int>("siblingLeft");
@@ -124,7 +104,7 @@ void TestWindowing::aCaptionTooWideForItsBoxGetsTheRoomToItsRight_data()
     QTest::newRow("too wide: stops at the window's edge") << 300 << 500 << 230;
 }
 
-void TestWindowing::aCaptionTooWideForItsBoxGetsTheRoomToItsRight()
+void TestControls::aCaptionTooWideForItsBoxGetsTheRoomToItsRight()
 {
     QFETCH(int, captionWidth);
     QFETCH(int, siblingLeft);
@@ -144,13 +124,13 @@ void TestWindowing::aCaptionTooWideForItsBoxGetsTheRoomToItsRight()
     sibling.setGeometry(siblingLeft, 5, 20, 25);
     QWidget below(&window); // not on the label's row: no limit
     below.setGeometry(60, 40, 20, 15);
-    Windowing::widenToCaption(&label);
+    TwipsLayout::widenToCaption(&label);
     QCOMPARE(label.geometry(), QRect(10, 10, expectedWidth, 17));
 }
 
-void TestWindowing::programIcon()
+void TestControls::programIcon()
 {
-    const QIcon icon = Windowing::programIcon();
+    const QIcon icon = ::programIcon();
     QVERIFY(!icon.isNull());
     const QImage image = icon.pixmap(32, 32).toImage();
     QCOMPARE(image.size(), QSize(32, 32));
@@ -160,5 +140,5 @@ void TestWindowing::programIcon()
     QCOMPARE(image.pixelColor(10, 20), QColor(0xE0, 0x18, 0x18));
 }
 
-QTEST_MAIN(TestWindowing)
-#include "tst_windowing.moc"
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"

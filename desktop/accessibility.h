@@ -14,10 +14,8 @@ namespace Accessibility {
 // U+00A5 where the screen shows one. Only what is spoken changes; texts themselves keep U+005C.
 QString spoken(QString text);
 
-// Installs the accessible interfaces below; the windows call it before they build controls.
-void install();
-
-// A read-only text field whose accessible text is spoken(text()).
+// A read-only text field whose accessible text is spoken(text()). It and keepName put the
+// program's own accessible interfaces in place the first time either is called.
 void speakAsShown(QWidget *readOnlyField);
 
 // A drop-down list that keeps its accessible name whatever is chosen (Qt names it by the choice).

@@ -15,13 +15,9 @@ class QPaintEvent;
 // minimise box, and a close button; dragging it moves the window through the compositor.
 class WindowCaption : public QWidget {
 public:
-    // Whether windows get this caption: set once at start-up, before the first window.
-    static void setWanted(bool wanted);
-    static bool wanted();
-
-    // Where wanted, puts a caption above a window's contents, which move down by its height; a
-    // fixed-size window grows by as much. Call it once, after setFixedSize and before the window
-    // is first shown.
+    // Puts a caption above a window's contents, which move down by its height; a fixed-size
+    // window grows by as much. Call it once, after setFixedSize and before the window is first
+    // shown.
     static void decorate(QWidget *window);
 
     // Gives Qt's own dialogs (message boxes, the colour chooser) the caption too. Turning a

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "windows/window_caption.h"
+#include "desktop/window_caption.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,12 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool &wantedFlag()
-{
-    static bool wanted = false;
-    return wanted;
-}
 
 QToolButton *captionButton(QWidget *caption, QStyle::StandardPixmap icon, const QString &name)
 {
@@ -57,16 +51,6 @@ public:
 
 } // namespace
 
-void WindowCaption::setWanted(bool wanted)
-{
-    wantedFlag() = wanted;
-}
-
-bool WindowCaption::wanted()
-{
-    return wantedFlag();
-}
-
 void WindowCaption::decorateDialogs(QApplication *application)
 {
     application->installEventFilter(new DialogDecorator(application));
@@ -98,8 +82,6 @@ WindowCaption::WindowCaption(QWidget *window)
 
 void WindowCaption::decorate(QWidget *window)
 {
-    if (!wanted())
-        return;
     auto *caption = new WindowCaption(window); // reads the window's buttons from its flags
     // No title bar of Qt's own. Qt drops the frameless hint while button hints are set.
     window->setWindowFlags(window->windowType() | Qt::FramelessWindowHint);

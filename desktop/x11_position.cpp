@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "windows/x11_position.h"
+#include "desktop/x11_position.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -14,10 +14,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace X11Position {
 
 namespace {
+
+// An xcb reply, freed with the owner.
+struct FreeReply {
+    void operator()(void *reply) const { std::free(reply); }
+};
+template<typename Reply>
+using ReplyOwner = std::unique_ptr<Reply, FreeReply>;
 
 xcb_connection_t *connection()
 {
@@ -28,10 +36,9 @@ xcb_connection_t *connection()
 
 xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t window)
 {
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-    const xcb_window_t root = tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(tree);
-    return root;
+    const ReplyOwner<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    return tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 // Where the X server has the window, in the screen's own pixels.
@@ -44,34 +51,28 @@ std::optional<QPoint> nativeClientPosition(const QWidget *window)
     const xcb_window_t root = rootOf(c, id);
     if (root == XCB_WINDOW_NONE)
         return std::nullopt;
-    xcb_translate_coordinates_reply_t *reply
-        = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr);
+    const ReplyOwner<xcb_translate_coordinates_reply_t> reply(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr));
     if (!reply)
         return std::nullopt;
-    const QPoint position(reply->dst_x, reply->dst_y);
-    std::free(reply);
-    return position;
+    return QPoint(reply->dst_x, reply->dst_y);
 }
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, false, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
+    const ReplyOwner<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, false, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The first value of a property of type WINDOW.
 xcb_window_t windowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
 {
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        c, xcb_get_property(c, false, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    xcb_window_t result = XCB_WINDOW_NONE;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        result = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
-    std::free(reply);
-    return result;
+    const ReplyOwner<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, false, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
 }
 
 // The name the window manager gives itself (EWMH's supporting window check).
@@ -83,16 +84,14 @@ QByteArray windowManagerName(xcb_connection_t *c)
     const xcb_window_t check = windowProperty(c, screen->root, atom(c, "_NET_SUPPORTING_WM_CHECK"));
     if (check == XCB_WINDOW_NONE)
         return {};
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+    const ReplyOwner<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c,
         xcb_get_property(c, false, check, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 0, 64),
-        nullptr);
-    QByteArray name;
-    if (reply && reply->format == 8)
-        name = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                          xcb_get_property_value_length(reply));
-    std::free(reply);
-    return name;
+        nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
 }
 
 class Watcher : public QObject {
@@ -153,14 +152,10 @@ void watch(QApplication *application)
     application->installEventFilter(new Watcher(application));
 }
 
-// Asked once: weston's X window manager runs before any client of its XWayland.
 bool isWestonWindowManager()
 {
-    static const bool weston = [] {
-        xcb_connection_t *c = connection();
-        return c && windowManagerName(c) == "Weston WM";
-    }();
-    return weston;
+    xcb_connection_t *c = connection();
+    return c && windowManagerName(c) == "Weston WM";
 }
 
 namespace {
@@ -226,11 +221,9 @@ private:
     static void waitForShadowCorner(xcb_connection_t *c, xcb_window_t id, QPoint asked)
     {
         for (int attempt = 0; attempt < 125; ++attempt) {
-            xcb_get_geometry_reply_t *geometry
-                = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
-            const bool moved = !geometry || QPoint(geometry->x, geometry->y) != asked;
-            std::free(geometry);
-            if (moved)
+            const ReplyOwner<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+            if (!geometry || QPoint(geometry->x, geometry->y) != asked)
                 return;
             QThread::usleep(2000);
         }
@@ -244,19 +237,11 @@ private:
 
 void mapAsPositionedWindow(QWidget *window)
 {
-    if (!isWestonWindowManager())
-        return;
     xcb_connection_t *c = connection();
+    if (!c)
+        return;
     new PositionedMapper(window, atom(c, "_NET_WM_WINDOW_TYPE"),
                          atom(c, "_NET_WM_WINDOW_TYPE_NORMAL"));
-}
-
-int invisibleFrameMargin(const QWidget *window)
-{
-    // weston's frame theme: a fixed 32-pixel shadow margin on every side of every frame.
-    constexpr int kWestonShadow = 32;
-    return isWestonWindowManager() ? int(std::lround(kWestonShadow / window->devicePixelRatioF()))
-                                   : 0;
 }
 
 } // namespace X11Position

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+#include "desktop/frame_geometry.h"
+#include "desktop/twips.h"
+#include "desktop/program_font.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A window manager that frames a window a while after it is mapped, as X11's do: Qt learns of
+// the frame with the move that comes with it.
+class LateFrames {
+public:
+    explicit LateFrames(QMargins frame)
+        : m_frame(frame)
+    {
+    }
+    std::function<QMargins(const QWidget *)> margins() const
+    {
+        return [this](const QWidget *) { return m_framed ? m_frame : QMargins(); };
+    }
+    void frame(QWidget *window)
+    {
+        m_framed = true;
+        QMoveEvent moved(window->pos(), window->pos());
+        QCoreApplication::sendEvent(window, &moved);
+    }
+
+private:
+    QMargins m_frame;
+    bool m_framed = false;
+};
+
+std::function<QMargins(const QWidget *)> always(QMargins frame)
+{
+    return [frame](const QWidget *) { return frame; };
+}
+
+// A window of the main window's outer size without its frame, 232 × 120 px.
+void makeFixedWindow(QWidget &window)
+{
+    window.setFixedSize(232, 120);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FrameRules)
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void twipsAtNinetySixDpi();
+    void windowsKeepTheUiFontWhenAThemeReplacesTheApplicationFont();
+
+    void centredOnceFramed_data();
+    void centredOnceFramed();
+    void outerGeometryAsTheDesktopShowsIt_data();
+    void outerGeometryAsTheDesktopShowsIt();
+    void aWindowNotYetFramedCountsTheFrameOfItsOwner();
+};
+
+void TestDesktop::initTestCase()
+{
+    // The rows below count on the offscreen platform's 800 × 800 screen at 96 DPI.
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
+}
+
+void TestDesktop::twipsAtNinetySixDpi()
+{
+    QWidget widget;
+    QCOMPARE(Twips::perPixel(&widget), 15.0);
+    QCOMPARE(Twips::toPixels(375, &widget), 25);
+    QCOMPARE(Twips::fromPixels(232, &widget), 3480);
+    QCOMPARE(Twips::screenSize(), QSize(12000, 12000));
+}
+
+// qt6ct sets the application font after the program has set its own.
+void TestDesktop::windowsKeepTheUiFontWhenAThemeReplacesTheApplicationFont()
+{
+    const QFont before = QApplication::font();
+    ProgramFont::keep(qApp);
+    QWidget window;
+    QLabel label(u"収入"_s, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setFont(QFont(u"DejaVu Sans"_s, 12, QFont::Bold));
+    QCoreApplication::processEvents();
+    const QFont shown = label.font();
+    QCOMPARE(QLabel().font().pointSize(), 12); // the replacement took effect
+    QApplication::setFont(before);
+    QCOMPARE(shown.families(), QStringList({ "IPAPGothic", "IPAGothic" }));
+    QCOMPARE(shown.pointSize(), 9);
+    QCOMPARE(shown.weight(), QFont::Normal);
+}
+
+// A window centred before it is shown stands centred, frame counted, once the window manager
+// has framed it: the placing runs again when the frame turns out to change the outer size.
+void TestDesktop::centredOnceFramed_data()
+{
+    QTest::addColumn<QMargins>("frame"); // the window manager's, once it has framed the window
+    QTest::addColumn<int>("invisibleMargin");
+    QTest::addColumn<QPoint>("position"); // where the window is moved to: its frame's top-left
+
+    QTest::newRow("no window manager: no frame") << QMargins() << 0 << QPoint(284, 340);
+    // A title bar of 22 px and 1 px borders: the outer size 234 × 143 px.
+    QTest::newRow("openbox: a frame known once mapped")
+        << QMargins(1, 22, 1, 1) << 0 << QPoint(283, 329);
+    // weston draws a 32 px shadow around its frame (6 px borders, a 27 px title bar): the
+    // visible outer size is 244 × 159 px, and the shadow's corner is what moves.
+    QTest::newRow("weston under XWayland: the shadow is no part of it")
+        << QMargins(38, 65, 38, 38) << 32 << QPoint(278 - 32, 321 - 32);
+}
+
+void TestDesktop::centredOnceFramed()
+{
+    QFETCH(QMargins, frame);
+    QFETCH(int, invisibleMargin);
+    QFETCH(QPoint, position);
+    LateFrames windowManager(frame);
+    FrameRules rules;
+    rules.invisibleMargin = invisibleMargin;
+    rules.frameMargins = windowManager.margins();
+    const FrameGeometry geometry(rules);
+    QWidget window;
+    makeFixedWindow(window);
+    geometry.centreOnScreen(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    windowManager.frame(&window);
+    QTRY_COMPARE(window.pos(), position);
+}
+
+// Where the window's outer corner is, in twips, as a user sees it.
+void TestDesktop::outerGeometryAsTheDesktopShowsIt_data()
+{
+    QTest::addColumn<FrameRules>("rules");
+    QTest::addColumn<QPoint>("moved"); // where the window is moved to, frame top-left, px
+    QTest::addColumn<QPoint>("reported"); // where Qt then says the window is; (-1,-1): the same
+    QTest::addColumn<QRect>("outer"); // twips
+
+    FrameRules openbox;
+    openbox.frameMargins = always({ 1, 22, 1, 1 });
+    QTest::newRow("openbox: frame included")
+        << openbox << QPoint(100, 50) << QPoint(-1, -1) << QRect(1500, 750, 3510, 2145);
+
+    FrameRules weston = openbox;
+    weston.invisibleMargin = 32;
+    weston.frameMargins = always({ 38, 65, 38, 38 });
+    QTest::newRow("weston: the shadow left out")
+        << weston << QPoint(100, 50) << QPoint(-1, -1) << QRect(1500, 750, 3660, 2385);
+
+    // The client area really at 300,200: the frame's corner at 299,178.
+    FrameRules silentlyMoved = openbox;
+    silentlyMoved.clientPosition = [](const QWidget *) { return QPoint(300, 200); };
+    QTest::newRow("moved by the window manager without telling Qt")
+        << silentlyMoved << QPoint(100, 50) << QPoint(-1, -1) << QRect(4485, 2670, 3510, 2145);
+
+    // Wayland tells nothing: Qt says 0,0 for every window. The place asked for is what is known.
+    FrameRules wayland;
+    wayland.positionsKnown = false;
+    wayland.frameMargins = always({ 0, 24, 0, 0 });
+    QTest::newRow("Wayland: the place asked for")
+        << wayland << QPoint(100, 50) << QPoint(0, 0) << QRect(1500, 750, 3480, 2160);
+}
+
+void TestDesktop::outerGeometryAsTheDesktopShowsIt()
+{
+    QFETCH(FrameRules, rules);
+    QFETCH(QPoint, moved);
+    QFETCH(QPoint, reported);
+    QFETCH(QRect, outer);
+    const FrameGeometry geometry(rules);
+    QWidget window;
+    makeFixedWindow(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    geometry.setOuterTop(&window, Twips::fromPixels(moved.y(), &window));
+    geometry.setOuterLeft(&window, Twips::fromPixels(moved.x(), &window));
+    QTRY_COMPARE(window.pos(), moved - QPoint(rules.invisibleMargin, rules.invisibleMargin));
+    if (reported != QPoint(-1, -1)) {
+        window.move(reported);
+        QTRY_COMPARE(window.pos(), reported);
+    }
+    QCOMPARE(geometry.outerGeometryTwips(&window), outer);
+}
+
+// The number pad is placed before weston or openbox has framed it; its outer width then counts
+// the main window's frame, which the same window manager put around it.
+void TestDesktop::aWindowNotYetFramedCountsTheFrameOfItsOwner()
+{
+    FrameRules rules;
+    rules.invisibleMargin = 32;
+    rules.frameMargins = [](const QWidget *window) {
+        return window->isVisible() ? QMargins(38, 65, 38, 38) : QMargins();
+    };
+    const FrameGeometry geometry(rules);
+    QWidget owner;
+    makeFixedWindow(owner);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QWidget tool(&owner, Qt::Tool);
+    tool.setFixedSize(163, 147);
+    QCOMPARE(geometry.outerGeometryTwips(&tool).size(), QSize((163 + 12) * 15, (147 + 39) * 15));
+}
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
