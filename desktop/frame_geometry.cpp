@@ -20,7 +20,8 @@ constexpr char kAskedPosition[] = "kestrumAskedPosition";
 QRect toTwips(const QRect &pixels, const QWidget *window)
 {
     return { Twips::fromPixels(pixels.x(), window), Twips::fromPixels(pixels.y(), window),
-             Twips::fromPixels(pixels.width(), window), Twips::fromPixels(pixels.height(), window) };
+             Twips::fromPixels(pixels.width(), window),
+             Twips::fromPixels(pixels.height(), window) };
 }
 
 QMargins uniform(int margin)
@@ -117,7 +118,8 @@ QRect FrameGeometry::outerGeometryTwips(const QWidget *window) const
     pixels -= uniform(invisibleMargin(window));
     const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     if (frame.isNull() && owner)
-        pixels.setSize(pixels.size().grownBy(frameMargins(owner) - uniform(invisibleMargin(owner))));
+        pixels.setSize(
+            pixels.size().grownBy(frameMargins(owner) - uniform(invisibleMargin(owner))));
     return toTwips(pixels, window);
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "balance/regional_format.h"
+#include "desktop/twips.h"
 #include "test_support.h"
 #include "windows/colour_settings.h"
 #include "windows/main_window.h"
-#include "desktop/twips.h"
 #include "windows/text_colour.h"
 #include "windows/twips_layout.h"
 
@@ -172,9 +172,9 @@ void TestColorSettings::opensCentredWithFocusOnOk()
     form()->move(0, 0);
     withColorSettings([](Form3 *window) {
         QCOMPARE(QApplication::focusWidget(), window->findChild<QPushButton *>(u"Command4"_s));
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QTRY_VERIFY(std::abs(window->frameGeometry().center().x() - screen.center().x()) <= 1);
-        QTRY_VERIFY(std::abs(window->frameGeometry().center().y() - screen.center().y()) <= 1);
+        // 236 × 181 px in the offscreen platform's 2 px frames, on its 800 × 800 screen.
+        QCOMPARE(window->frameGeometry().size(), QSize(240, 185));
+        QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(280, 308));
         const char *order[] = { "Command1", "Command2", "Command3", "Command4" };
         for (const char *next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/frame_geometry.h"
-#include "desktop/twips.h"
 #include "desktop/program_font.h"
+#include "desktop/twips.h"
+#include "desktop/window_caption.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QTest>
@@ -66,6 +70,10 @@ private slots:
     void outerGeometryAsTheDesktopShowsIt_data();
     void outerGeometryAsTheDesktopShowsIt();
     void aWindowNotYetFramedCountsTheFrameOfItsOwner();
+
+    void ownCaptionHasOnlyTheWindowsButtons_data();
+    void ownCaptionHasOnlyTheWindowsButtons();
+    void ownCaptionKeepsTheContentsWhole();
 };
 
 void TestDesktop::initTestCase()
@@ -210,6 +218,62 @@ void TestDesktop::aWindowNotYetFramedCountsTheFrameOfItsOwner()
     QWidget tool(&owner, Qt::Tool);
     tool.setFixedSize(163, 147);
     QCOMPARE(geometry.outerGeometryTwips(&tool).size(), QSize((163 + 12) * 15, (147 + 39) * 15));
+}
+
+// Where the compositor draws no title bars, the program's own has a close button and a minimise
+// button only where the window has a minimise box: a maximise button would end the program on
+// a fixed-size window.
+void TestDesktop::ownCaptionHasOnlyTheWindowsButtons_data()
+{
+    QTest::addColumn<int>("flags"); // Qt::WindowFlags
+    QTest::addColumn<QStringList>("buttons");
+    const Qt::WindowFlags titled
+        = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    QTest::newRow("the main window: minimise and close")
+        << int(Qt::Window | titled | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint)
+        << QStringList { u"最小化"_s, u"閉じる"_s };
+    QTest::newRow("a tool window: close") << int(Qt::Tool | titled) << QStringList { u"閉じる"_s };
+    QTest::newRow("a window that asks for every button: no maximise")
+        << int(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+        << QStringList { u"最小化"_s, u"閉じる"_s };
+}
+
+void TestDesktop::ownCaptionHasOnlyTheWindowsButtons()
+{
+    QFETCH(int, flags);
+    QFETCH(QStringList, buttons);
+    QWidget window(nullptr, Qt::WindowFlags(flags));
+    window.setWindowTitle(u"数字入力盤"_s);
+    makeFixedWindow(window);
+    WindowCaption::decorate(&window);
+    QStringList names;
+    for (const QAbstractButton *button : window.findChildren<QAbstractButton *>())
+        names << button->accessibleName();
+    QCOMPARE(names, buttons);
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint); // no title bar of Qt's
+}
+
+// The caption goes above the contents: a fixed-size window grows by its height, its controls
+// move down by as much, and a laid-out window (Qt's message boxes) lays out below it.
+void TestDesktop::ownCaptionKeepsTheContentsWhole()
+{
+    QWidget window(nullptr, Qt::Tool);
+    makeFixedWindow(window);
+    QLabel label(u"収入"_s, &window);
+    label.setGeometry(0, 8, 25, 17);
+    WindowCaption::decorate(&window);
+    const QWidget *caption = window.findChild<QWidget *>(u"caption"_s);
+    QVERIFY(caption);
+    const int height = caption->height();
+    QVERIFY(height >= 16);
+    QCOMPARE(window.size(), QSize(232, 120 + height));
+    QCOMPARE(label.geometry(), QRect(0, 8 + height, 25, 17));
+    QCOMPARE(caption->geometry(), QRect(0, 0, 232, height));
+
+    QMessageBox box(QMessageBox::Warning, u"エラー"_s, u"15桁までしか正確に計算できません。"_s,
+                    QMessageBox::Ok);
+    WindowCaption::decorate(&box);
+    QCOMPARE(box.contentsMargins().top(), box.findChild<QWidget *>(u"caption"_s)->height());
 }
 
 QTEST_MAIN(TestDesktop)

@@ -3,9 +3,6 @@
 #include "test_support.h"
 #include "windows/help_viewer.h"
 #include "windows/main_window.h"
-#include "desktop/twips.h"
-#include "windows/text_colour.h"
-#include "windows/twips_layout.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,9 +2,8 @@
 #include "balance/regional_format.h"
 #include "test_support.h"
 #include "windows/main_window.h"
-#include "windows/text_field.h"
-#include "desktop/twips.h"
 #include "windows/text_colour.h"
+#include "windows/text_field.h"
 #include "windows/twips_layout.h"
 
 #include <QAccessible>
@@ -609,10 +608,10 @@ void TestMainWindow::restoresPosition()
     m_main.open();
 
     if (position == QPoint(-1, -1)) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QRect outer = form().frameGeometry();
-        QTRY_VERIFY(std::abs(outer.center().x() - screen.center().x()) <= 1);
-        QTRY_VERIFY(std::abs(outer.center().y() - screen.center().y()) <= 1);
+        // Within the half pixel that twips round away.
+        const QPoint screen = QGuiApplication::primaryScreen()->geometry().center();
+        QTRY_VERIFY(std::abs(form().frameGeometry().center().x() - screen.x()) <= 1);
+        QTRY_VERIFY(std::abs(form().frameGeometry().center().y() - screen.y()) <= 1);
     } else {
         QTRY_COMPARE(form().pos(), position);
     }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "balance/regional_format.h"
+#include "desktop/twips.h"
 #include "test_support.h"
 #include "windows/main_window.h"
 #include "windows/number_pad.h"
-#include "windows/text_field.h"
-#include "desktop/twips.h"
 #include "windows/text_colour.h"
+#include "windows/text_field.h"
 #include "windows/twips_layout.h"
 
 #include <QAccessible>

@@ -166,8 +166,7 @@ void Form1::sujinyu_Click()
 {
     if (!m_numberPad) {
         m_numberPad = new Form4(
-            { Text1, Text2,
-              [this] { return m_context.desktop.frames.outerGeometryTwips(this); } },
+            { Text1, Text2, [this] { return m_context.desktop.frames.outerGeometryTwips(this); } },
             m_context.desktop, m_context.beep, this);
         connect(m_numberPad, &Form4::calculateRequested, this, &Form1::Command1_Click);
     }

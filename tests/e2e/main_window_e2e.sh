@@ -18,14 +18,6 @@ start_program() {
     read -r client_x client_y client_w client_h < <(client_geometry "$window")
 }
 
-program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-
-expect_exit() { # how
-    wait_until program_ended || fail "the program is still running after $1"
-    wait "$program_pid"
-    expect_eq "$?" 0 "exit status after $1"
-}
-
 # The result field is the bottom row of the client area: 0..233 x (height-24)..(height-6) px.
 # Clicked in the active main window, so that the copy reaches it.
 read_result() {

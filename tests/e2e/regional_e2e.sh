@@ -32,37 +32,24 @@ env -u LC_ALL -u LC_CTYPE -u LC_NUMERIC -u LC_MONETARY -u LC_MESSAGES -u LANGUAG
 window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear by its name"
 activate "$window"
 
-# A field that takes the focus by Tab selects all of it: copy it as a user would. Each text
-# copied here differs from the one before, so a changed clipboard means the copy arrived.
-copy_focused() {
-    local before now
-    before=$(xclip -o -selection clipboard 2>/dev/null)
-    xdotool key ctrl+c
-    for _ in $(seq 200); do
-        now=$(xclip -o -selection clipboard 2>/dev/null)
-        [ "$now" != "$before" ] && break
-        sleep 0.1
-    done
-    printf '%s\n' "$now"
-}
-
+# A field that takes the focus by Tab selects all of it: copy it as a user would.
 xdotool type --delay 40 500
 xdotool key Tab
 xdotool type --delay 40 320
 xdotool key Return # in the expense field: Calculate
 xdotool key Tab Tab # by Calculate to the result
-expect_eq "$(copy_focused)" "$surplus" "the result sentence under $locale"
+expect_eq "$(copy_selection)" "$surplus" "the result sentence under $locale"
 xdotool key shift+Tab shift+Tab
-expect_eq "$(copy_focused)" "$expense" "the expense in currency form"
+expect_eq "$(copy_selection)" "$expense" "the expense in currency form"
 xdotool key shift+Tab
-expect_eq "$(copy_focused)" "$income" "the income in currency form"
+expect_eq "$(copy_selection)" "$income" "the income in currency form"
 
 # Each amount the program rewrote is read back by the next calculation.
 xdotool key Tab # to the expense field, all of it selected
 xdotool type --delay 40 400
 xdotool key ctrl+k Tab Tab
-expect_eq "$(copy_focused)" "$surplus2" "the income's currency form read back"
+expect_eq "$(copy_selection)" "$surplus2" "the income's currency form read back"
 xdotool key Tab # round to the income field
 xdotool type --delay 40 100
 xdotool key ctrl+k shift+Tab
-expect_eq "$(copy_focused)" "$deficit" "the expense's currency form read back"
+expect_eq "$(copy_selection)" "$deficit" "the expense's currency form read back"

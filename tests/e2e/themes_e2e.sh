@@ -33,10 +33,19 @@ colour_distance() {
     echo "$most"
 }
 
-# The colour a user chose stands on its own light ground as stored, at 4.5:1 or more. The
-# strongest ink pixel may miss full coverage by a few steps of anti-aliasing; a theme's
-# colour would miss by far more.
+# Whether the strongest ink of a rectangle is the colour. The strongest ink pixel may miss full
+# coverage by a few steps of anti-aliasing; a theme's colour would miss by far more.
+ink_is() { # x y w h colour
+    local line
+    line=$("$probe" "$1" "$2" "$3" "$4") || return 1
+    line=${line##*ink=}
+    (( $(colour_distance "${line%% *}" "$5") <= 16 ))
+}
+
+# The colour a user chose stands on its own light ground as stored, at 4.5:1 or more, once the
+# window shows it.
 expect_user_colour() { # x y w h colour what
+    wait_until ink_is "$1" "$2" "$3" "$4" "$5"
     measure "$1" "$2" "$3" "$4" "$6"
     expect_eq "$(( $(colour_distance "$ink" "$5") <= 16 ))" 1 \
         "$route: $6 drawn in the stored colour $5 ($ink)"
@@ -88,8 +97,8 @@ set_up_route() {
         printf 'Net/ThemeName "Adwaita-dark"\nGtk/FontName "DejaVu Sans 12"\n' >"$route_dir/xsettingsd.conf"
         xsettingsd -c "$route_dir/xsettingsd.conf" >"$session_dir/xsettingsd.log" 2>&1 &
         xsettingsd_pid=$!
-        sleep 0.3
-        kill -0 "$xsettingsd_pid" 2>/dev/null || fail "xsettingsd did not start"
+        wait_until grep 'Took ownership of selection' "$session_dir/xsettingsd.log" >/dev/null \
+            || fail "xsettingsd did not start"
         route_env=(XDG_CURRENT_DESKTOP=GNOME) ;;
     kde) # a Plasma session with Breeze Dark colours and KDE's own fonts
         cat >"$config/kdeglobals" <<'EOF'
@@ -175,25 +184,22 @@ run_route() {
     # Text3's interior: 0..233 x 96..114 px of the client area, inside its frame.
     local field=("$((cx + 3))" "$((top + 98))" 226 14)
     xdotool type --delay 30 5; xdotool key Tab; xdotool type --delay 30 3; xdotool key Return
-    sleep 0.2
     expect_user_colour "${field[@]}" "#000000" "surplus result (black)"
     xdotool key shift+Tab; xdotool type --delay 30 1; xdotool key Return
-    sleep 0.2
     expect_user_colour "${field[@]}" "#c04000" "deficit result (16576)"
     xdotool key ctrl+a; xdotool type --delay 30 3; xdotool key Return
-    sleep 0.2
     expect_user_colour "${field[@]}" "#0000ff" "zero result (16711680)"
 
     xdotool key ctrl+i
     local form3
     form3=$(wait_for_window '^色設定$') || fail "$route: Ctrl+I did not open 色設定"
-    sleep 0.3
     read -r fx fy _ _ < <(client_geometry "$form3")
-    expect_caption "$((fx + 16))" "$((fy + 8))" 200 17 "$w_intro" "結果の色の設定をします。"
-    expect_caption "$((fx + 8))" "$((fy + 32))" 226 17 "$w_note" "（それぞれの文字の色は、現在の色）"
+    # The labels' colours first: they wait until the window is drawn.
     expect_user_colour "$((fx + 16))" "$((fy + 56))" 97 17 "#000000" "結果が黒字のとき (black)"
     expect_user_colour "$((fx + 16))" "$((fy + 88))" 97 17 "#c04000" "結果が赤字のとき (16576)"
     expect_user_colour "$((fx + 16))" "$((fy + 120))" 129 17 "#0000ff" "結果が差し引き\\0のとき (16711680)"
+    expect_caption "$((fx + 16))" "$((fy + 8))" 200 17 "$w_intro" "結果の色の設定をします。"
+    expect_caption "$((fx + 8))" "$((fy + 32))" 226 17 "$w_note" "（それぞれの文字の色は、現在の色）"
     # On a dark ground the labels' own light ground would count as ink beyond their box; on a
     # light one the room up to the 設定 buttons shows whether a caption took more.
     local room=(142 142 142)
@@ -202,7 +208,7 @@ run_route() {
     expect_caption "$((fx + 16))" "$((fy + 88))" "${room[1]}" 17 "$w_deficit" "結果が赤字のとき"
     expect_caption "$((fx + 16))" "$((fy + 120))" "${room[2]}" 17 "$w_zero" "結果が差し引き\\0のとき"
     xdotool key Return
-    sleep 0.2
+    wait_for_no_window '^色設定$' || fail "$route: Enter did not close 色設定"
     xdotool key ctrl+e
     wait_until pid_ended "$pid" || fail "$route: the program did not end on Ctrl+E"
     [ -n "$xsettingsd_pid" ] && { kill "$xsettingsd_pid"; wait "$xsettingsd_pid" 2>/dev/null; }

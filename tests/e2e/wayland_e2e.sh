@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The program on a Wayland compositor (weston, in a window of a private Xvfb that takes real
 # X input), natively and through XWayland.
-#   Native Wayland: every button of every title bar can be clicked and the program runs on; no
-#   title is cut; closing saves the position the program knows (Wayland tells a client none).
+#   Native Wayland: the program's own title bars close and minimise, and a click where Qt's own
+#   would have a maximise button leaves the program running (which buttons each title bar has
+#   is checked by the unit tests); no title is cut; closing saves the position the program knows
+#   (Wayland tells a client none).
 #   XWayland: menus and lists drop at their place after the window was dragged, the position
 #   saved is where the window was dragged to and the program opens there again, and the number
 #   pad stands against the main window's right edge, tops aligned, its list dropping at its box
@@ -53,7 +55,7 @@ wclick() { # x y
         mousedown 1 sleep 0.15 mouseup 1 sleep 0.15
     park
 }
-wkey() { DISPLAY=$outer_display xdotool key --delay 30 "$@"; sleep 0.2; }
+wkey() { DISPLAY=$outer_display xdotool key --delay 30 "$@"; }
 snapshot() { "$probe" --save "$1" 0 0 1 1 >/dev/null || fail "the screen could not be read"; }
 # The box of what changed on the screen since the picture: "left top right bottom" or "none".
 changed_since() { # picture
@@ -88,12 +90,6 @@ other_window() { # list
     awk -v l="$ml" -v t="$mt" '$1 != l || $2 != t' <<<"$1" | head -n 1
 }
 alive() { kill -0 "$program_pid" 2>/dev/null; }
-ended() { ! alive; }
-expect_exit() { # how
-    wait_until ended || fail "the program is still running after $1"
-    wait "$program_pid"
-    expect_eq "$?" 0 "exit status after $1"
-}
 seed_position() {
     mkdir -p "${settings%/*}"
     printf '[Setting]\nTp=1500\nLf=3000\n' >"$settings"
@@ -112,15 +108,12 @@ expect_title() { # left top width inkwidth what
     expect_eq "$(( r - l + 1 - $4 <= 1 && $4 - (r - l + 1) <= 1 ))" 1 "title $5 in full ($((r - l + 1)) px for $4)"
 }
 
-# Clicks along a title bar from after the title to just before the close button, every few
-# pixels: whatever button stands there (a maximise button would end the program) is pressed.
-sweep_title_bar() { # left top right closeWidth what
-    local x
-    for ((x = $1 + 110; x < $3 - $4; x += 10)); do
-        wclick "$x" "$(($2 + 10))"
-        alive || fail "the program ended on a click at x=$x of the title bar of $5"
-    done
-    echo "ok: every point of the title bar of $5 clicked, the program runs on"
+# A click where Qt's own title bar has its maximise button, the second from the right: on a
+# fixed-size window it would end the program with a protocol error. The window stays as it is.
+click_where_maximise_would_be() { # right top what
+    wclick "$(($1 - 36))" "$(($2 + 10))"
+    alive || fail "the program ended on a click where a maximise button would be on $3"
+    echo "ok: a click where a maximise button would be on $3 leaves the program running"
 }
 
 start_native() {
@@ -143,13 +136,13 @@ run_native() {
     seed_position
     start_native
     expect_title "$((ml + 20))" "$mt" 120 50 "ケストラム"
-    sweep_title_bar "$ml" "$mt" "$mr" 56 "the main window"
     wkey ctrl+s
     local list pl pt pr pb
     list=$(wait_for_windows 2) || fail "Ctrl+S showed no number pad"
     read -r pl pt pr pb < <(other_window "$list")
     expect_title "$((pl + 20))" "$pt" 100 60 "数字入力盤"
-    sweep_title_bar "$pl" "$pt" "$pr" 30 "the number pad"
+    click_where_maximise_would_be "$pr" "$pt" "the number pad"
+    wait_for_windows 2 >/dev/null || fail "the number pad went on a click of its title bar"
     wclick "$((pr - 11))" "$((pt + 10))" # its close button
     wait_for_windows 1 >/dev/null || fail "the pad's close button did not close it"
     alive || fail "the program ended when the pad was closed"
@@ -160,7 +153,8 @@ run_native() {
     list=$(wait_for_windows 2) || fail "Ctrl+I showed no 色設定"
     read -r cl ct cr cb < <(other_window "$list")
     expect_title "$((cl + 20))" "$ct" 100 36 "色設定"
-    sweep_title_bar "$cl" "$ct" "$cr" 30 "色設定"
+    click_where_maximise_would_be "$cr" "$ct" "色設定"
+    wait_for_windows 2 >/dev/null || fail "色設定 went on a click of its title bar"
     wclick "$((cr - 11))" "$((ct + 10))"
     wait_for_windows 1 >/dev/null || fail "色設定's close button did not close it"
     alive || fail "the program ended when 色設定 was closed"
@@ -184,7 +178,8 @@ run_native() {
         || fail "no message box beside the main window (weston places it; touching, they count as one)"
     read -r bl bt br bb < <(other_window "$list")
     expect_title "$((bl + 20))" "$bt" 60 31 "エラー"
-    sweep_title_bar "$((bl - 60))" "$bt" "$br" 30 "the message box"
+    click_where_maximise_would_be "$br" "$bt" "the message box"
+    wait_for_windows 2 >/dev/null || fail "the message box went on a click of its title bar"
     wclick "$((br - 11))" "$((bt + 10))"
     wait_for_windows 1 >/dev/null || fail "the message box's close button did not close it"
     alive || fail "the program ended when the message box was closed"
@@ -243,7 +238,6 @@ run_xwayland() {
     expect_eq "$(( l >= nx - 2 && l <= nx + 12 && t >= ny - 2 && t <= ny + 24 ))" 1 \
         "the menu drops at its caption in the bar ($l,$t for the bar at $nx,$ny)"
     wkey Escape
-    sleep 0.2
 
     # Ctrl+E saves where the window is now: the corner of its frame as it shows (the shadow weston
     # draws around a frame is no part of it), which is where it opens again.
@@ -279,15 +273,6 @@ run_xwayland() {
     kill "$program_pid"
     wait "$program_pid" 2>/dev/null
     echo "ok: mode xwayland"
-}
-
-# A frame's outer corner as the window manager counts it (_NET_FRAME_EXTENTS): "x y".
-frame_corner() { # window
-    local cx cy extents left top
-    read -r cx cy _ _ < <(client_geometry "$1")
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
-    IFS=, read -r left _ top _ <<<"$extents"
-    echo "$((cx - ${left:-0})) $((cy - ${top:-0}))"
 }
 
 # The program's own window of that name: mutter 48 names its frame windows after their clients.
@@ -327,20 +312,25 @@ run_mutter() {
     local window pad mx my mw px py main_right
     window=$(wait_for_own_window '^ケストラム$') || fail "the main window did not appear under mutter"
     # mutter gives a new window the focus; newer ones refuse xdotool's activation request.
-    sleep 0.3
+    wait_until is_active "$window" || fail "mutter did not make the main window active"
     xdotool key ctrl+s
     pad=$(wait_for_own_window '^数字入力盤$') || fail "Ctrl+S showed no number pad under mutter"
-    sleep 0.3
-    read -r mx my < <(frame_corner "$window")
-    read -r _ _ mw _ < <(client_geometry "$window")
-    read -r px py < <(frame_corner "$pad")
-    main_right=$((mx + mw)) # mutter's frames have no side borders
+    # The pad is placed again once mutter has framed it.
+    pad_placed() {
+        read -r mx my < <(frame_position "$window")
+        read -r _ _ mw _ < <(client_geometry "$window")
+        read -r px py < <(frame_position "$pad")
+        main_right=$((mx + mw)) # mutter's frames have no side borders
+        (( px - main_right <= 3 && main_right - px <= 3 && py == my ))
+    }
+    wait_until pad_placed
     expect_eq "$(( px - main_right <= 3 && main_right - px <= 3 ))" 1 \
         "mutter: the pad against the main window's right edge ($px vs $main_right)"
     expect_eq "$py" "$my" "mutter: the pad's top aligned with the main window's"
     xdotool windowmove "$window" 120 140
-    sleep 0.3
-    read -r mx my < <(frame_corner "$window")
+    moved() { [ "$(frame_position "$window")" != "$mx $my" ]; }
+    wait_until moved || fail "mutter did not move the main window"
+    read -r mx my < <(frame_position "$window")
     xdotool windowfocus "$window" 2>/dev/null
     xdotool key ctrl+e
     expect_exit "Ctrl+E under mutter"

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the end-to-end tests: a private X display (Xvfb) with a real window manager
 # (openbox), and helpers to find windows, click, type and read the clipboard as a user would.
-# Nothing waits for a fixed time: every helper waits for what it needs, up to e2e_timeout
-# seconds, long enough for a loaded two-core machine (KESTRUM_E2E_TIMEOUT to change it).
+# Waits are for conditions, never for a fixed time: every helper waits for what it needs, up to
+# e2e_timeout seconds, long enough for a loaded two-core machine (KESTRUM_E2E_TIMEOUT to change
+# it). The only fixed pauses are inside input a user makes over time (a button held down).
 
 e2e_timeout=${KESTRUM_E2E_TIMEOUT:-60}
 session_dir=$(mktemp -d "${TMPDIR:-/tmp}/kestrum-e2e.XXXXXX")
@@ -94,10 +95,35 @@ client_geometry() {
         /^ *Width/ {w=$NF} /^ *Height/ {h=$NF} END {print x, y, w, h}'
 }
 
-# Top-left corner of the window manager's frame around a window.
+# Top-left corner of the window manager's frame around a window, as the window manager counts
+# it (_NET_FRAME_EXTENTS; mutter's frame windows reach further, for their resize handles), or
+# the window's place in its frame window where it says nothing.
 frame_position() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-        /Relative upper-left X/ {rx=$NF} /Relative upper-left Y/ {ry=$NF} END {print x-rx, y-ry}'
+    local extents
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    xwininfo -id "$1" | awk -v extents="$extents" '
+        /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Relative upper-left X/ {rx=$NF} /Relative upper-left Y/ {ry=$NF}
+        END {if (split(extents, e, ",") == 4) {rx = e[1]; ry = e[3]} print x-rx, y-ry}'
+}
+
+no_window_named() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# Waits until no visible window has the name.
+wait_for_no_window() { # name
+    wait_until no_window_named "$1"
+}
+
+# Whether the window manager has made the window the active one.
+is_active() { # window
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# The program started as program_pid ended by itself, and with status 0.
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+expect_exit() { # how
+    wait_until program_ended || fail "the program is still running after $1"
+    wait "$program_pid"
+    expect_eq "$?" 0 "exit status after $1"
 }
 
 # A click at root coordinates. The program sees it before any key sent after it, as long as the
@@ -121,7 +147,7 @@ clear_clipboard() {
 }
 
 # Prints the clipboard's text once it holds one other than the marker (up to the timeout; then
-# the marker, for the failure message).
+# the marker, for the failure message). Clear it before the copy.
 clipboard() {
     local deadline=$((SECONDS + e2e_timeout)) text
     while :; do
@@ -131,6 +157,13 @@ clipboard() {
         sleep 0.05
     done
     printf '%s' "$text"
+}
+
+# Copies what the focused control has selected, as Ctrl+C does, and prints it.
+copy_selection() {
+    clear_clipboard
+    xdotool key ctrl+c
+    clipboard
 }
 
 # A private session bus, and the accessibility bus on it, up before the program starts: Qt looks

@@ -4,10 +4,11 @@
 # as Debian would take it: its fields and dependencies, its contents, lintian, the copyright
 # file, the changelog, the manual pages, its desktop files, and the program installed into a
 # scratch root, started there, finding its help.
-#   check_deb.sh <build folder> <source folder>
+#   check_deb.sh <build folder> <source folder> <version>
 set -uo pipefail
 build=$1
 source=$2
+version=$3
 . "$source/tests/e2e/x11_session.sh"
 
 # A builder whose umask lets the group write must still give 0755 directories.
@@ -18,7 +19,7 @@ deb=$(ls "$session_dir"/package/kestrum_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no .deb was written"
 
 expect_eq "$(dpkg-deb -f "$deb" Package)" kestrum "package name"
-expect_eq "$(dpkg-deb -f "$deb" Version)" 2.40 "package version"
+expect_eq "$(dpkg-deb -f "$deb" Version)" "$version" "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
@@ -67,7 +68,7 @@ grep -q 'LGPL-3' "$copyright" || fail "copyright: no word on Qt's licence"
 if grep -i '^Files:' "$copyright" | grep -qiv '^Files: \*$'; then
     fail "copyright: a Files paragraph besides the project's own: $(grep -i '^Files:' "$copyright")"
 fi
-expect_eq "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" 2.40 "changelog version"
+expect_eq "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" "$version" "changelog version"
 
 # Both manual pages render without a warning, even in a locale without Japanese for the English one,
 # and say what the program does, where its settings live and its keys.
