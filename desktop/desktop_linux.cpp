@@ -5,6 +5,7 @@
 #include "desktop/program_font.h"
 #include "desktop/wayland_compositor.h"
 #include "desktop/window_caption.h"
+#include "desktop/x11_map_guard.h"
 #include "desktop/x11_position.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ Desktop Desktop::adapt(QApplication *application)
         }
         desktop.frames = FrameGeometry(std::move(rules));
         X11Position::watch(application);
+        X11MapGuard::watch(application);
     } else if (platform.startsWith(QLatin1StringView("wayland"))) {
         desktop.platform = Platform::Wayland;
         FrameRules rules;

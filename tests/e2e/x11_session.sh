@@ -56,7 +56,8 @@ window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null
 }
 
-start_x11_session() {
+# The display alone, no window manager yet.
+start_display() {
     exec {display_fd}<> <(:)
     # -noreset: the display keeps its state when its last client goes (between program runs).
     # Without it, the first probe below that ends resets the server and drops a window manager
@@ -67,6 +68,10 @@ start_x11_session() {
     read -r -t "$e2e_timeout" number <&"$display_fd" || fail "Xvfb did not start"
     exec {display_fd}<&-
     export DISPLAY=":$number"
+}
+
+start_x11_session() {
+    start_display
     openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
     wait_until window_manager_running || fail "openbox did not start"
 }
