@@ -3,12 +3,12 @@
 
 class QApplication;
 
-// A window manager that is still starting can take a program's request to map a window and never
+// A window manager that is still starting can take a program's request to map a window and not
 // act on it: openbox 3.6 reads a MapRequest that comes between taking the screen and starting its
-// event loop into a queue of its own, and then waits on its connection, so the request lies there
-// until some other event reaches it; on a quiet display none does, and the window stays unmapped
-// for good. Asking again is the remedy: the new request wakes the window manager, and asking to
-// map a window a window manager already manages changes nothing.
+// event loop, and then waits on its connection for the next event before it handles it; on a
+// quiet display none comes, and the window stays unmapped for good. Asking again is the remedy:
+// the new request is that next event. A window manager that did act on the first request in the
+// meantime finds the window mapped already, and the second changes nothing.
 namespace X11MapGuard {
 
 // Watches each top-level window the application shows: while it is shown, still unmapped and not
