@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/x11_map_guard.h"
 
+#include "desktop/x11_connection.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace X11MapGuard {
 
@@ -24,27 +20,12 @@ namespace {
 constexpr int kFirstPauseMs = 250;
 constexpr int kLongestPauseMs = 4000;
 
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template<typename Reply>
-using ReplyOwner = std::unique_ptr<Reply, FreeReply>;
-
-xcb_connection_t *connection()
-{
-    const auto *x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+using X11Connection::connection;
+using X11Connection::ReplyOwner;
 
 xcb_atom_t wmStateAtom(xcb_connection_t *c)
 {
-    static const xcb_atom_t atom = [c] {
-        const char name[] = "WM_STATE";
-        const ReplyOwner<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, false, uint16_t(std::strlen(name)), name), nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }();
+    static const xcb_atom_t atom = X11Connection::atom(c, "WM_STATE");
     return atom;
 }
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/x11_position.h"
 
+#include "desktop/x11_connection.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -12,27 +13,14 @@
 #include <xcb/xcb.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace X11Position {
 
 namespace {
 
-// An xcb reply, freed with the owner.
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template<typename Reply>
-using ReplyOwner = std::unique_ptr<Reply, FreeReply>;
-
-xcb_connection_t *connection()
-{
-    const auto *x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+using X11Connection::atom;
+using X11Connection::connection;
+using X11Connection::ReplyOwner;
 
 xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t window)
 {
@@ -56,13 +44,6 @@ std::optional<QPoint> nativeClientPosition(const QWidget *window)
     if (!reply)
         return std::nullopt;
     return QPoint(reply->dst_x, reply->dst_y);
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const ReplyOwner<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, false, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The first value of a property of type WINDOW.
