@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "balance/regional_format.h"
 #include "settings/settings_store.h"
+#include "windows/input_method_guard.h"
 #include "windows/main_window.h"
+#include "windows/shortcut_order.h"
 #include "windows/wayland_decorations.h"
 #include "windows/window_caption.h"
 #include "windows/windowing.h"
@@ -58,7 +60,10 @@ int main(int argc, char *argv[])
 
     SettingsStore settings(SettingsStore::userFilePath());
     const RegionalFormat format(QLocale::system());
-    Form1 form(settings, format);
+    // Every text field of the program, Qt's dialogs' included, takes input method text through it.
+    auto *inputMethods = new InputMethodGuard(&app);
+    new ShortcutOrder(&app);
+    Form1 form(settings, format, *inputMethods);
     form.show();
     const int status = app.exec();
     // Everything is saved by now. Qt's Wayland plugin can deadlock in its own teardown (a read

@@ -5,6 +5,7 @@
 #include "settings/settings_store.h"
 #include "windows/accessibility.h"
 #include "windows/colour_settings.h"
+#include "windows/input_method_guard.h"
 #include "windows/keyboard_rules.h"
 #include "windows/number_pad.h"
 #include "windows/text_field.h"
@@ -28,13 +29,15 @@ constexpr int kClientHeight = 1800;
 
 } // namespace
 
-Form1::Form1(SettingsStore &settings, const RegionalFormat &format, QWidget *parent)
+Form1::Form1(SettingsStore &settings, const RegionalFormat &format, InputMethodGuard &inputMethods,
+             QWidget *parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                       | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                       | Qt::WindowCloseButtonHint)
     , m_settings(settings)
     , m_format(format)
+    , m_inputMethods(inputMethods)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"ケストラム"_s);
@@ -136,8 +139,7 @@ void Form1::Form_Load()
 void Form1::Command1_Click()
 {
     // Text an input method is still composing counts as typed, in the field it is typed in.
-    Text1->commitComposition();
-    Text2->commitComposition();
+    m_inputMethods.commitComposition();
     const BalanceOutcome outcome
         = calculateBalance(Text1->text(), Text2->text(), m_settings.outcomeColors(), m_format);
     if (!outcome.proceeds)

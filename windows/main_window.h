@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class Form4;
+class InputMethodGuard;
 class QAction;
 class QLabel;
 class QMenu;
@@ -21,7 +22,9 @@ class Form1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    Form1(SettingsStore &settings, const RegionalFormat &format, QWidget *parent = nullptr);
+    // The guard is the application's: a composition still open counts in the calculation.
+    Form1(SettingsStore &settings, const RegionalFormat &format, InputMethodGuard &inputMethods,
+          QWidget *parent = nullptr);
 
     // The calculation, the one handler other windows call: the Calculate button, Enter, the
     // keisan menu item and the number pad's Calculate all end here.
@@ -45,6 +48,7 @@ private:
 
     SettingsStore &m_settings;
     const RegionalFormat &m_format;
+    InputMethodGuard &m_inputMethods;
     QPointer<Form4> m_numberPad;
 
     QLabel *Label1 = nullptr;

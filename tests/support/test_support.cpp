@@ -23,7 +23,7 @@ void MainWindowFixture::open()
 {
     if (!m_store)
         m_store = std::make_unique<TemporaryStore>();
-    m_form = std::make_unique<Form1>(m_store->store(), m_format);
+    m_form = std::make_unique<Form1>(m_store->store(), m_format, m_inputMethods);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }

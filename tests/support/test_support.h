@@ -3,6 +3,7 @@
 
 #include "balance/regional_format.h"
 #include "settings/settings_store.h"
+#include "windows/input_method_guard.h"
 #include "windows/main_window.h"
 
 #include <QIcon>
@@ -46,6 +47,7 @@ public:
 
 private:
     RegionalFormat m_format { QLocale(QLocale::Japanese, QLocale::Japan) };
+    InputMethodGuard m_inputMethods; // as the program has one for the application
     std::unique_ptr<TemporaryStore> m_store;
     std::unique_ptr<Form1> m_form;
 };
