@@ -5,6 +5,7 @@
 #include "settings/settings_store.h"
 #include "windows/input_method_guard.h"
 #include "windows/main_window.h"
+#include "windows/shortcut_order.h"
 
 #include <QIcon>
 #include <QList>
@@ -47,7 +48,9 @@ public:
 
 private:
     RegionalFormat m_format { QLocale(QLocale::Japanese, QLocale::Japan) };
-    InputMethodGuard m_inputMethods; // as the program has one for the application
+    // As the program has them, one for the application.
+    InputMethodGuard m_inputMethods;
+    ShortcutOrder m_shortcutOrder;
     std::unique_ptr<TemporaryStore> m_store;
     std::unique_ptr<Form1> m_form;
 };

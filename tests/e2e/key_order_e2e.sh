@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Keys in the order they were typed, with a screen reader's keystroke listener registered: Qt
+# then holds each key press until the accessibility registry has answered for it, and a shortcut
+# must wait behind the digits typed before it. 500 Tab 320 Ctrl+K, typed without a pause and
+# 20 ms apart, gives the same sentence and fields every time.
+#   key_order_e2e.sh PROGRAM [TRIES]   TRIES per spacing, 10 unless given
+set -uo pipefail
+program=$1
+tries=${2:-10}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/x11_session.sh"
+start_x11_session
+start_accessibility_buses
+
+atspi() { /usr/bin/python3 "$here/atspi_client.py" "$@"; }
+events=$session_dir/events.log
+: >"$events"
+/usr/bin/python3 "$here/atspi_client.py" listen "$events" keys &
+listening() { grep -q $'^listening\t' "$events"; }
+wait_until listening || fail "the AT-SPI listener did not start"
+
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
+window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear"
+activate "$window"
+read -r client_x client_y client_w client_h < <(client_geometry "$window")
+top=$((client_y + client_h - 120))
+income=($((client_x + 112)) $((top + 17)))
+
+# The program sends events once it knows someone listens: type and erase until one arrives.
+poke() {
+    xdotool type 1
+    xdotool key BackSpace
+    grep -q $'^object:text-changed:insert\t' "$events"
+}
+wait_until poke || fail "no AT-SPI events"
+
+wrong=0
+for delay in 0 20; do
+    for ((try = 1; try <= tries; try++)); do
+        # A click selects the income, the Tab the expense: what is typed replaces both.
+        click_at "${income[@]}"
+        atspi wait-focused 収入 "$e2e_timeout" || fail "the focus did not reach 収入"
+        # The Tab at the end reaches the button only after every key before it.
+        xdotool key --delay "$delay" 5 0 0 Tab 3 2 0 ctrl+k Tab
+        atspi wait-focused 計算 "$e2e_timeout" || fail "the focus did not reach 計算"
+        seen=$(atspi texts 結果 収入 支出 | paste -sd ' ')
+        if [ "$seen" != "￥180の黒字です。 ￥500 ￥320" ]; then
+            echo "try $try at $delay ms: $seen"
+            wrong=$((wrong + 1))
+        fi
+    done
+done
+expect_eq "$wrong" 0 "wrong results in $((2 * tries)) tries"
