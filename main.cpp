@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "balance/regional_format.h"
 #include "settings/settings_store.h"
+#include "windows/accessibility.h"
 #include "windows/input_method_guard.h"
 #include "windows/main_window.h"
 #include "windows/shortcut_order.h"
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
     // Every text field of the program, Qt's dialogs' included, takes input method text through it.
     auto *inputMethods = new InputMethodGuard(&app);
     new ShortcutOrder(&app);
+    new Accessibility::FocusFirst(&app);
     Form1 form(settings, format, *inputMethods);
     form.show();
     const int status = app.exec();

@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,9 +28,11 @@ void forgetInterface(QObject *object)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
-// A read-only line edit whose text is given as spoken: same length, so offsets and the
-// selection are those of the field itself.
-class SpokenField : public QAccessibleWidget, public QAccessibleTextInterface {
+// A line edit whose text is given as spoken: same length, so offsets and the selection are
+// those of the field itself. Editable through it unless the field is read-only.
+class SpokenField : public QAccessibleWidget,
+                    public QAccessibleTextInterface,
+                    public QAccessibleEditableTextInterface {
 public:
     explicit SpokenField(QLineEdit *field)
         : QAccessibleWidget(field, QAccessible::EditableText)
@@ -47,7 +51,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.readOnly = true;
+        state.readOnly = field()->isReadOnly();
+        state.editable = !field()->isReadOnly();
         state.selectableText = true;
         return state;
     }
@@ -56,6 +61,8 @@ public:
     {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface && !field()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface *>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -96,9 +103,20 @@ public:
         return field()->cursorPositionAt(field()->mapFromGlobal(point));
     }
     void scrollToSubstring(int, int end) override { field()->setCursorPosition(end); }
-    QString attributes(int offset, int *start, int *end) const override
+    void deleteText(int start, int end) override { replaceText(start, end, {}); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
     {
-        *start = *end = offset;
+        field()->setSelection(start, end - start);
+        field()->insert(text);
+    }
+
+    // One run without attributes, the whole text: Qt's line edits give an empty run at each
+    // offset, and Orca then reads the text without its last character.
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
         return {};
     }
 };
@@ -117,6 +135,10 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
+            return list()->currentText();
+        // Orca reads a list's choice only through an interface Qt 6.4 does not offer, and the
+        // choice would be lost to it: it reads the description of whatever has the focus.
+        if (t == QAccessible::Description && list()->currentIndex() >= 0)
             return list()->currentText();
         return QAccessibleWidget::text(t);
     }
@@ -194,11 +216,11 @@ void install()
     Q_UNUSED(installed);
 }
 
-void speakAsShown(QWidget *readOnlyField)
+void speakAsShown(QWidget *lineEdit)
 {
     install();
-    readOnlyField->setProperty(kSpeakAsShown, true);
-    forgetInterface(readOnlyField);
+    lineEdit->setProperty(kSpeakAsShown, true);
+    forgetInterface(lineEdit);
 }
 
 void keepName(QComboBox *list)
@@ -206,6 +228,10 @@ void keepName(QComboBox *list)
     install();
     list->setProperty(kKeepName, true);
     forgetInterface(list);
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] {
+        QAccessibleEvent changed(list, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    });
 }
 
 void announce(QWidget *source, const QString &text)
@@ -223,6 +249,36 @@ void announce(QWidget *source, const QString &text)
     notice->setAccessibleName(spoken(text));
     notice->show();
 #endif
+}
+
+FocusFirst::FocusFirst(QObject *parent)
+    : QObject(parent)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool FocusFirst::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn || !QAccessible::isActive())
+        return false;
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (!field
+        || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
+            && reason != Qt::ShortcutFocusReason)
+        || field->hasSelectedText() || !field->inputMask().isEmpty())
+        return false;
+    // The same focus without the selection QLineEdit makes for these reasons, then the selection.
+    QFocusEvent unselected(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(field, &unselected);
+    QMetaObject::invokeMethod(
+        field,
+        [field] {
+            if (field->hasFocus() && !field->hasSelectedText())
+                field->selectAll();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 } // namespace Accessibility

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class QComboBox;
@@ -17,13 +18,28 @@ QString spoken(QString text);
 // Installs the accessible interfaces below; the windows call it before they build controls.
 void install();
 
-// A read-only text field whose accessible text is spoken(text()).
-void speakAsShown(QWidget *readOnlyField);
+// A line edit whose accessible text is spoken(text()), read whole by Orca.
+void speakAsShown(QWidget *lineEdit);
 
 // A drop-down list that keeps its accessible name whatever is chosen (Qt names it by the choice).
 void keepName(QComboBox *list);
 
 // Says the text to a screen reader politely, without moving the focus.
 void announce(QWidget *source, const QString &text);
+
+// A line edit that the keyboard moves the focus to selects its text as the focus comes, and Qt
+// tells screen readers of that caret and selection before it tells of the focus; Orca then takes
+// the caret for a focus change it need not speak, and says nothing for the field. While a screen
+// reader listens, the selection is made just after, once the focus has been told, for every line
+// edit of the program. One per application, installed as its event filter.
+class FocusFirst : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FocusFirst(QObject *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
 
 } // namespace Accessibility

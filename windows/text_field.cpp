@@ -28,10 +28,9 @@ TextField::TextField(Kind kind, QWidget *parent)
     , m_kind(kind)
 {
     setReadOnly(kind == Kind::Result);
-    if (kind == Kind::Result) {
+    if (kind == Kind::Result)
         setAttribute(Qt::WA_InputMethodEnabled, false); // keys go to no input method here
-        Accessibility::speakAsShown(this);
-    }
+    Accessibility::speakAsShown(this);
     if (kind == Kind::Amount)
         connect(this, &QLineEdit::textChanged, this, &TextField::applyLoneZeroRule);
 }
