@@ -259,6 +259,18 @@ FocusFirst::FocusFirst(QObject *parent)
 
 bool FocusFirst::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_pending && watched == m_pending) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress: selectPending(); break;
+        case QEvent::FocusOut:
+            m_pending.clear(); // the selection would go with the focus
+            break;
+        default: break;
+        }
+    }
     if (event->type() != QEvent::FocusIn || !QAccessible::isActive())
         return false;
     auto *field = qobject_cast<QLineEdit *>(watched);
@@ -268,17 +280,21 @@ bool FocusFirst::eventFilter(QObject *watched, QEvent *event)
             && reason != Qt::ShortcutFocusReason)
         || field->hasSelectedText() || !field->inputMask().isEmpty())
         return false;
-    // The same focus without the selection QLineEdit makes for these reasons, then the selection.
+    // The same focus without the selection QLineEdit makes for these reasons; the selection next.
     QFocusEvent unselected(QEvent::FocusIn, Qt::OtherFocusReason);
     QCoreApplication::sendEvent(field, &unselected);
-    QMetaObject::invokeMethod(
-        field,
-        [field] {
-            if (field->hasFocus() && !field->hasSelectedText())
-                field->selectAll();
-        },
-        Qt::QueuedConnection);
+    m_pending = field;
+    QMetaObject::invokeMethod(this, &FocusFirst::selectPending, Qt::QueuedConnection);
     return true;
+}
+
+void FocusFirst::selectPending()
+{
+    if (QLineEdit *field = m_pending) {
+        m_pending.clear();
+        if (field->hasFocus() && !field->hasSelectedText())
+            field->selectAll();
+    }
 }
 
 } // namespace Accessibility

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QComboBox;
@@ -30,8 +32,10 @@ void announce(QWidget *source, const QString &text);
 // A line edit that the keyboard moves the focus to selects its text as the focus comes, and Qt
 // tells screen readers of that caret and selection before it tells of the focus; Orca then takes
 // the caret for a focus change it need not speak, and says nothing for the field. While a screen
-// reader listens, the selection is made just after, once the focus has been told, for every line
-// edit of the program. One per application, installed as its event filter.
+// reader listens, the selection is made just after, once the focus has been told: before the
+// next event the field gets (a key held for the registry may be on its way), or when the events
+// waiting now have been handled. For every line edit of the program; one per application,
+// installed as its event filter.
 class FocusFirst : public QObject {
     Q_OBJECT
 
@@ -40,6 +44,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void selectPending();
+
+    QPointer<QLineEdit> m_pending; // focused by the keyboard, its selection still to make
 };
 
 } // namespace Accessibility

@@ -97,15 +97,26 @@ def wait_shown(name, seconds):
     return 1
 
 
+def focused_node(app):
+    # A window that is not active can keep its focused control's state (Qt 6.8 does): the active
+    # window's counts first.
+    windows = [app.get_child_at_index(i) for i in range(app.get_child_count())]
+    windows = [w for w in windows if w is not None]
+    windows.sort(key=lambda w: not w.get_state_set().contains(Atspi.StateType.ACTIVE))
+    for window in windows:
+        for node in walk(window):
+            if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                return node
+    return None
+
+
 def focused():
     app = program()
-    if app is None:
+    node = focused_node(app) if app is not None else None
+    if node is None:
         return 1
-    for node in walk(app):
-        if node.get_state_set().contains(Atspi.StateType.FOCUSED):
-            print(node.get_name())
-            return 0
-    return 1
+    print(node.get_name())
+    return 0
 
 
 def centre(name):
@@ -121,12 +132,9 @@ def wait_focused(name, seconds):
     deadline = time.monotonic() + float(seconds)
     while time.monotonic() < deadline:
         app = program()
-        if app is not None:
-            for node in walk(app):
-                if node.get_state_set().contains(Atspi.StateType.FOCUSED):
-                    if node.get_name() == name:
-                        return 0
-                    break
+        node = focused_node(app) if app is not None else None
+        if node is not None and node.get_name() == name:
+            return 0
         time.sleep(0.02)
     return 1
 

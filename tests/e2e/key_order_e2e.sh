@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Keys in the order they were typed, with a screen reader's keystroke listener registered: Qt
 # then holds each key press until the accessibility registry has answered for it, and a shortcut
-# must wait behind the digits typed before it. 500 Tab 320 Ctrl+K, typed without a pause and
-# 20 ms apart, gives the same sentence and fields every time.
-#   key_order_e2e.sh PROGRAM [TRIES]   TRIES per spacing, 10 unless given
+# must wait behind the digits typed before it. 500 Tab 320, then Ctrl+K, the menu's access keys
+# (Alt+S, then K for 計算) or Ctrl+I (the modal colour settings), typed without a pause and 20 ms
+# apart, gives the same sentence and fields every time.
+#   key_order_e2e.sh PROGRAM [TRIES]   TRIES of each per spacing, 5 unless given
 set -uo pipefail
 program=$1
-tries=${2:-10}
+tries=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11_session.sh"
 start_x11_session
@@ -36,19 +37,34 @@ poke() {
 wait_until poke || fail "no AT-SPI events"
 
 wrong=0
+check() { # what was typed, what the fields read
+    local seen
+    seen=$(atspi texts 結果 収入 支出 | paste -sd ' ')
+    [ "$seen" = "$2" ] && return
+    echo "$1: $seen"
+    wrong=$((wrong + 1))
+}
 for delay in 0 20; do
     for ((try = 1; try <= tries; try++)); do
-        # A click selects the income, the Tab the expense: what is typed replaces both.
-        click_at "${income[@]}"
-        atspi wait-focused 収入 "$e2e_timeout" || fail "the focus did not reach 収入"
-        # The Tab at the end reaches the button only after every key before it.
-        xdotool key --delay "$delay" 5 0 0 Tab 3 2 0 ctrl+k Tab
-        atspi wait-focused 計算 "$e2e_timeout" || fail "the focus did not reach 計算"
-        seen=$(atspi texts 結果 収入 支出 | paste -sd ' ')
-        if [ "$seen" != "￥180の黒字です。 ￥500 ￥320" ]; then
-            echo "try $try at $delay ms: $seen"
-            wrong=$((wrong + 1))
-        fi
+        for shortcut in ctrl+k "alt+s k" ctrl+i; do
+            # A click selects the income, the Tab the expense: what is typed replaces both.
+            click_at "${income[@]}"
+            atspi wait-focused 収入 "$e2e_timeout" || fail "the focus did not reach 収入"
+            read -r -a keys <<<"5 0 0 Tab 3 2 0 $shortcut"
+            if [ "$shortcut" = ctrl+i ]; then
+                xdotool key --delay "$delay" "${keys[@]}"
+                dialog=$(wait_for_window '^色設定$') || fail "Ctrl+I did not open the colour settings"
+                xdotool key Return # its OK
+                atspi wait-focused 支出 "$e2e_timeout" || fail "the focus did not come back to 支出"
+                check "$shortcut at $delay ms" "$previous 500 320"
+                continue
+            fi
+            # The Tab at the end reaches the button only after every key before it.
+            xdotool key --delay "$delay" "${keys[@]}" Tab
+            atspi wait-focused 計算 "$e2e_timeout" || fail "the focus did not reach 計算"
+            previous=￥180の黒字です。
+            check "$shortcut at $delay ms" "$previous ￥500 ￥320"
+        done
     done
 done
-expect_eq "$wrong" 0 "wrong results in $((2 * tries)) tries"
+expect_eq "$wrong" 0 "wrong results in $((6 * tries)) tries"
