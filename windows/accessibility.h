@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class QComboBox;
+class QLineEdit;
 class QWidget;
 
 // What screen readers get from the windows, where Qt's defaults say something else than the

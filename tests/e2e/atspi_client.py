@@ -38,12 +38,14 @@ def program():
     return None
 
 
-def walk(node):
+def walk(node, into_lists=True):
     yield node
+    if not into_lists and node.get_role() == Atspi.Role.COMBO_BOX:
+        return
     for i in range(node.get_child_count()):
         child = node.get_child_at_index(i)
         if child is not None:
-            yield from walk(child)
+            yield from walk(child, into_lists)
 
 
 def find(name):
@@ -98,13 +100,14 @@ def wait_shown(name, seconds):
 
 
 def focused_node(app):
-    # A window that is not active can keep its focused control's state (Qt 6.8 does): the active
-    # window's counts first.
+    # A window that is not active can keep its focused control's state, and so can the chosen
+    # entry of a drop-down list's closed popup (Qt 6.8 does both): the active window counts
+    # first, and a drop-down list for its entries.
     windows = [app.get_child_at_index(i) for i in range(app.get_child_count())]
     windows = [w for w in windows if w is not None]
     windows.sort(key=lambda w: not w.get_state_set().contains(Atspi.StateType.ACTIVE))
     for window in windows:
-        for node in walk(window):
+        for node in walk(window, into_lists=False):
             if node.get_state_set().contains(Atspi.StateType.FOCUSED):
                 return node
     return None

@@ -46,24 +46,43 @@ check() { # what was typed, what the fields read
 }
 for delay in 0 20; do
     for ((try = 1; try <= tries; try++)); do
-        for shortcut in ctrl+k "alt+s k" ctrl+i; do
+        # Ctrl+I leaves the amounts as typed, so that the menu's calculation after it shows.
+        for shortcut in ctrl+k ctrl+i "alt+s k"; do
+            what="$shortcut at $delay ms"
             # A click selects the income, the Tab the expense: what is typed replaces both.
             click_at "${income[@]}"
             atspi wait-focused 収入 "$e2e_timeout" || fail "the focus did not reach 収入"
             read -r -a keys <<<"5 0 0 Tab 3 2 0 $shortcut"
-            if [ "$shortcut" = ctrl+i ]; then
+            case $shortcut in
+            ctrl+k)
+                # The Tab at the end reaches the button only after every key before it.
+                xdotool key --delay "$delay" "${keys[@]}" Tab
+                if atspi wait-focused 計算 "$e2e_timeout"; then
+                    check "$what" "￥180の黒字です。 ￥500 ￥320"
+                else
+                    echo "$what: the focus did not reach 計算"
+                    wrong=$((wrong + 1))
+                fi
+                ;;
+            ctrl+i)
                 xdotool key --delay "$delay" "${keys[@]}"
-                dialog=$(wait_for_window '^色設定$') || fail "Ctrl+I did not open the colour settings"
+                wait_for_window '^色設定$' >/dev/null || fail "Ctrl+I did not open the colour settings"
                 xdotool key Return # its OK
-                atspi wait-focused 支出 "$e2e_timeout" || fail "the focus did not come back to 支出"
-                check "$shortcut at $delay ms" "$previous 500 320"
-                continue
-            fi
-            # The Tab at the end reaches the button only after every key before it.
-            xdotool key --delay "$delay" "${keys[@]}" Tab
-            atspi wait-focused 計算 "$e2e_timeout" || fail "the focus did not reach 計算"
-            previous=￥180の黒字です。
-            check "$shortcut at $delay ms" "$previous ￥500 ￥320"
+                if atspi wait-focused 支出 "$e2e_timeout"; then
+                    check "$what" "￥180の黒字です。 500 320"
+                else # the Tab went where the dialog dropped it
+                    echo "$what: the focus did not come back to 支出"
+                    wrong=$((wrong + 1))
+                fi
+                ;;
+            *)
+                # No key after the menu's: one typed as it closes can reach the menu bar. The
+                # calculation writes the expense in currency form (Ctrl+I left it as typed).
+                xdotool key --delay "$delay" "${keys[@]}"
+                atspi wait-text 支出 ￥320 "$e2e_timeout" >/dev/null
+                check "$what" "￥180の黒字です。 ￥500 ￥320"
+                ;;
+            esac
         done
     done
 done

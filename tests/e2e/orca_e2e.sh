@@ -33,7 +33,8 @@ expect_said() { # what to hear (the start of an utterance) and what it is
     echo "ok: $2"
 }
 marked=1
-orca_up() { grep -aq 'Startup complete' "$log" 2>/dev/null; }
+# Up once it listens to events: Orca 43 and 48 each say so in their own words.
+orca_up() { grep -aqE 'Startup complete|Starting Atspi main event loop' "$log" 2>/dev/null; }
 wait_until orca_up || fail "Orca did not start"
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
