@@ -136,14 +136,19 @@ public:
     {
         if (t == QAccessible::Value)
             return list()->currentText();
-        // Orca reads a list's choice only through an interface Qt 6.4 does not offer, and the
-        // choice would be lost to it: it reads the description of whatever has the focus.
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+        // Orca reads a list's choice through the selection interface, which Qt offers from 6.5
+        // on; before that it reads the description of whatever has the focus.
         if (t == QAccessible::Description && list()->currentIndex() >= 0)
             return list()->currentText();
+#endif
         return QAccessibleWidget::text(t);
     }
 
-    int childCount() const override { return list()->view() ? 1 : 0; }
+    int childCount() const override
+    {
+        return list()->view() ? 1 : 0;
+    }
     QAccessibleInterface *child(int index) const override
     {
         return index == 0 && list()->view() ? QAccessible::queryAccessibleInterface(list()->view())
@@ -228,10 +233,12 @@ void keepName(QComboBox *list)
     install();
     list->setProperty(kKeepName, true);
     forgetInterface(list);
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] {
         QAccessibleEvent changed(list, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
     });
+#endif
 }
 
 void announce(QWidget *source, const QString &text)
