@@ -9,10 +9,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # Orca refuses to start beside another Orca of the same user (it looks for one among the
 # processes), one of a test run beside this one included: as root, this test sees only its own
-# processes where it can (a root made by chroot has no mount of its own to put them on).
+# processes, in a process namespace with a /proc of its own. In a root made by chroot, / is no
+# mount of its own to make private: /proc alone is.
+own_proc='mount --make-private /proc && mount -t proc proc /proc && exec "$@"'
 if [ "$(id -u)" -eq 0 ] && [ -z "${KESTRUM_OWN_PROCESSES:-}" ] &&
-    unshare --pid --fork --mount-proc true 2>/dev/null; then
-    exec env KESTRUM_OWN_PROCESSES=1 unshare --pid --fork --mount-proc "$0" "$program"
+    unshare --pid --fork --mount --propagation unchanged sh -c "$own_proc" sh true 2>/dev/null; then
+    exec env KESTRUM_OWN_PROCESSES=1 unshare --pid --fork --mount --propagation unchanged \
+        sh -c "$own_proc" sh "$0" "$program"
 fi
 pgrep -u "$(id -u)" -x orca >/dev/null && { echo "FAIL: Orca already runs as this user" >&2; exit 1; }
 . "$here/x11_session.sh"
