@@ -14,27 +14,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 start_x11_session
 start_accessibility_buses
 
-atspi() { /usr/bin/python3 "$here/atspi_client.py" "$@"; }
-events=$session_dir/events.log
-: >"$events"
-/usr/bin/python3 "$here/atspi_client.py" listen "$events" keys &
-listening() { grep -q $'^listening\t' "$events"; }
-wait_until listening || fail "the AT-SPI listener did not start"
-
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
-window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear"
-activate "$window"
+. "$here/listened_program.sh"
+start_listened_program "$program" keys
 read -r client_x client_y client_w client_h < <(client_geometry "$window")
 top=$((client_y + client_h - 120))
 income=($((client_x + 112)) $((top + 17)))
-
-# The program sends events once it knows someone listens: type and erase until one arrives.
-poke() {
-    xdotool type 1
-    xdotool key BackSpace
-    grep -q $'^object:text-changed:insert\t' "$events"
-}
-wait_until poke || fail "no AT-SPI events"
 
 wrong=0
 check() { # what was typed, what the fields read
