@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,9 +28,11 @@ void forgetInterface(QObject *object)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
-// A read-only line edit whose text is given as spoken: same length, so offsets and the
-// selection are those of the field itself.
-class SpokenField : public QAccessibleWidget, public QAccessibleTextInterface {
+// A line edit whose text is given as spoken: same length, so offsets and the selection are
+// those of the field itself. Editable through it unless the field is read-only.
+class SpokenField : public QAccessibleWidget,
+                    public QAccessibleTextInterface,
+                    public QAccessibleEditableTextInterface {
 public:
     explicit SpokenField(QLineEdit *field)
         : QAccessibleWidget(field, QAccessible::EditableText)
@@ -47,7 +51,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.readOnly = true;
+        state.readOnly = field()->isReadOnly();
+        state.editable = !field()->isReadOnly();
         state.selectableText = true;
         return state;
     }
@@ -56,6 +61,8 @@ public:
     {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface && !field()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface *>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -96,9 +103,20 @@ public:
         return field()->cursorPositionAt(field()->mapFromGlobal(point));
     }
     void scrollToSubstring(int, int end) override { field()->setCursorPosition(end); }
-    QString attributes(int offset, int *start, int *end) const override
+    void deleteText(int start, int end) override { replaceText(start, end, {}); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
     {
-        *start = *end = offset;
+        field()->setSelection(start, end - start);
+        field()->insert(text);
+    }
+
+    // One run without attributes, the whole text: Qt's line edits give an empty run at each
+    // offset, and Orca then reads the text without its last character.
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
         return {};
     }
 };
@@ -118,10 +136,19 @@ public:
     {
         if (t == QAccessible::Value)
             return list()->currentText();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+        // Orca reads a list's choice through the selection interface, which Qt offers from 6.5
+        // on; before that it reads the description of whatever has the focus.
+        if (t == QAccessible::Description && list()->currentIndex() >= 0)
+            return list()->currentText();
+#endif
         return QAccessibleWidget::text(t);
     }
 
-    int childCount() const override { return list()->view() ? 1 : 0; }
+    int childCount() const override
+    {
+        return list()->view() ? 1 : 0;
+    }
     QAccessibleInterface *child(int index) const override
     {
         return index == 0 && list()->view() ? QAccessible::queryAccessibleInterface(list()->view())
@@ -194,11 +221,11 @@ QString spoken(QString text)
     return text.replace(u'\\', QChar(0x00A5));
 }
 
-void speakAsShown(QWidget *readOnlyField)
+void speakAsShown(QWidget *lineEdit)
 {
     install();
-    readOnlyField->setProperty(kSpeakAsShown, true);
-    forgetInterface(readOnlyField);
+    lineEdit->setProperty(kSpeakAsShown, true);
+    forgetInterface(lineEdit);
 }
 
 void keepName(QComboBox *list)
@@ -206,6 +233,12 @@ void keepName(QComboBox *list)
     install();
     list->setProperty(kKeepName, true);
     forgetInterface(list);
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] {
+        QAccessibleEvent changed(list, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    });
+#endif
 }
 
 void announce(QWidget *source, const QString &text)
@@ -223,6 +256,52 @@ void announce(QWidget *source, const QString &text)
     notice->setAccessibleName(spoken(text));
     notice->show();
 #endif
+}
+
+FocusFirst::FocusFirst(QObject *parent)
+    : QObject(parent)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool FocusFirst::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_pending && watched == m_pending) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress: selectPending(); break;
+        case QEvent::FocusOut:
+            m_pending.clear(); // the selection would go with the focus
+            break;
+        default: break;
+        }
+    }
+    if (event->type() != QEvent::FocusIn || !QAccessible::isActive())
+        return false;
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (!field
+        || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
+            && reason != Qt::ShortcutFocusReason)
+        || field->hasSelectedText() || !field->inputMask().isEmpty())
+        return false;
+    // The same focus without the selection QLineEdit makes for these reasons; the selection next.
+    QFocusEvent unselected(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(field, &unselected);
+    m_pending = field;
+    QMetaObject::invokeMethod(this, &FocusFirst::selectPending, Qt::QueuedConnection);
+    return true;
+}
+
+void FocusFirst::selectPending()
+{
+    if (QLineEdit *field = m_pending) {
+        m_pending.clear();
+        if (field->hasFocus() && !field->hasSelectedText())
+            field->selectAll();
+    }
 }
 
 } // namespace Accessibility

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/desktop.h"
 
+#include "desktop/input_method_guard.h"
 #include "desktop/window_caption.h"
 
 void Desktop::decorate(QWidget *window) const
@@ -13,4 +14,10 @@ void Desktop::prepareToolWindow(QWidget *window) const
 {
     if (mapToolWindowWherePlaced)
         mapToolWindowWherePlaced(window);
+}
+
+void Desktop::commitComposition() const
+{
+    if (inputMethods)
+        inputMethods->commitComposition();
 }

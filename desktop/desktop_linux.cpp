@@ -2,15 +2,16 @@
 // The desktops of Linux: X11 (directly or through XWayland) and native Wayland.
 #include "desktop/desktop.h"
 
+#include "desktop/accessibility.h"
+#include "desktop/input_method_guard.h"
 #include "desktop/program_font.h"
+#include "desktop/shortcut_order.h"
 #include "desktop/wayland_compositor.h"
 #include "desktop/window_caption.h"
 #include "desktop/x11_map_guard.h"
 #include "desktop/x11_position.h"
 
 #include <QApplication>
-
-#include <cstdio>
 
 namespace {
 
@@ -38,6 +39,13 @@ Desktop Desktop::adapt(QApplication *application)
 {
     ProgramFont::keep(application);
     Desktop desktop;
+    // Every text field of the program, Qt's dialogs' included, takes input method text through
+    // it: ibus and fcitx5 each send some where it does not belong.
+    desktop.inputMethods = new InputMethodGuard(application);
+    // What the accessibility bridge holds back (AT-SPI: key presses, and the focus behind the
+    // selection) comes in the order it was typed.
+    new ShortcutOrder(application);
+    new Accessibility::FocusFirst(application);
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1StringView("xcb")) {
         desktop.platform = Platform::X11;

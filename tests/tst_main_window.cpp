@@ -14,10 +14,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +36,37 @@ void sendComposition(QWidget *field, const QString &preedit, const QString &comm
     event.setCommitString(commit);
     QApplication::sendEvent(field, &event);
 }
+
+// Holds the key presses and releases that come from the window system and delivers them later,
+// as Qt's accessibility bridge does while a client listens: until the registry has answered.
+class RegistryHold : public QObject {
+public:
+    RegistryHold() { QCoreApplication::instance()->installEventFilter(this); }
+    void deliver()
+    {
+        for (auto &[target, key] : m_held)
+            if (target)
+                QCoreApplication::postEvent(target, key.release());
+        m_held.clear();
+        QCoreApplication::processEvents();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!event->spontaneous()
+            || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        m_held.emplace_back(
+            watched,
+            std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text()));
+        return true;
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> m_held;
+};
 
 } // namespace
 
@@ -57,6 +95,9 @@ private slots:
     void compositionArrivesOnceWhereTyped_data();
     void compositionArrivesOnceWhereTyped();
     void compositionCountsInTheCalculation();
+    void aClickCommitsTheCompositionFirst();
+    void shortcutsWaitForTheKeysBeforeThem_data();
+    void shortcutsWaitForTheKeysBeforeThem();
     void resultTakesNoInputMethodText();
     void resultIsHeardAsShown();
     void everyCalculationIsAnnounced();
@@ -378,6 +419,8 @@ void TestMainWindow::compositionArrivesOnceWhereTyped_data()
     QTest::newRow("the other field") << u"Text2"_s;
     QTest::newRow("the same field, all selected") << u"Text1"_s;
     QTest::newRow("the result") << u"Text3"_s;
+    // The help's search field and the colour chooser's fields are Qt's own line edits.
+    QTest::newRow("a plain line edit of another window") << u"plain"_s;
 }
 
 void TestMainWindow::compositionArrivesOnceWhereTyped()
@@ -392,7 +435,14 @@ void TestMainWindow::compositionArrivesOnceWhereTyped()
     sendComposition(text1, {}, u"５００"_s);
     QCOMPARE(text1->text(), u"１２５００"_s);
 
-    QWidget *target = control(secondCopyTo.toLatin1().constData());
+    QLineEdit plain;
+    plain.setText(u"語句"_s);
+    if (secondCopyTo == u"plain") {
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowActive(&plain));
+    }
+    QWidget *target
+        = secondCopyTo == u"plain" ? &plain : control(secondCopyTo.toLatin1().constData());
     target->setFocus();
     if (auto *field = qobject_cast<QLineEdit *>(target))
         field->selectAll();
@@ -400,6 +450,7 @@ void TestMainWindow::compositionArrivesOnceWhereTyped()
     QCOMPARE(text1->text(), u"１２５００"_s);
     QCOMPARE(control<QLineEdit>("Text2")->text(), u""_s);
     QCOMPARE(text3->text(), u"￥180の黒字です。"_s);
+    QCOMPARE(plain.text(), u"語句"_s);
 
     // Composing again, the same text is typed anew and arrives.
     auto *text2 = control<QLineEdit>("Text2");
@@ -430,6 +481,49 @@ void TestMainWindow::compositionCountsInTheCalculation()
     QCOMPARE(text1->text(), u"￥5,001"_s);
     sendComposition(text1, {}, u"１"_s); // the input method's copy
     QCOMPARE(text1->text(), u"￥5,001"_s);
+}
+
+// fcitx5 sends the commit of a composition cut short by a click after the mouse release, when
+// the click has selected the field's text: the press commits it first, and the late copy goes.
+void TestMainWindow::aClickCommitsTheCompositionFirst()
+{
+    auto *text1 = control<QLineEdit>("Text1");
+    text1->setText(u"１２"_s);
+    text1->setFocus();
+    sendComposition(text1, u"５００"_s);
+    QTest::mouseClick(text1, Qt::LeftButton, {}, QPoint(5, text1->height() / 2));
+    QCOMPARE(text1->text(), u"１２５００"_s);
+    QCOMPARE(text1->selectedText(), u"１２５００"_s); // the click still selects all
+    sendComposition(text1, {}, u"５００"_s); // the input method's late commit
+    QCOMPARE(text1->text(), u"１２５００"_s);
+}
+
+// Keys from the window system, a shortcut among them: Ctrl+K calculates with the digits typed
+// before it, whether the accessibility bridge held them or not.
+void TestMainWindow::shortcutsWaitForTheKeysBeforeThem_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("held for the registry") << true;
+    QTest::newRow("nothing listening") << false;
+}
+
+void TestMainWindow::shortcutsWaitForTheKeysBeforeThem()
+{
+    QFETCH(bool, held);
+    control<QLineEdit>("Text2")->setText(u"320"_s);
+    control("Text1")->setFocus();
+    std::optional<RegistryHold> hold;
+    if (held)
+        hold.emplace();
+    QWindow *window = form().windowHandle();
+    for (char digit : { '5', '0', '0' })
+        QTest::keyClick(window, digit);
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    if (hold)
+        hold->deliver();
+    QCOMPARE(control<QLineEdit>("Text3")->text(), u"￥180の黒字です。"_s);
+    QCOMPARE(control<QLineEdit>("Text1")->text(), u"￥500"_s);
+    QCOMPARE(control<QLineEdit>("Text2")->text(), u"￥320"_s);
 }
 
 void TestMainWindow::resultTakesNoInputMethodText()

@@ -140,8 +140,7 @@ void Form1::Form_Load()
 void Form1::Command1_Click()
 {
     // Text an input method is still composing counts as typed, in the field it is typed in.
-    Text1->commitComposition();
-    Text2->commitComposition();
+    m_context.desktop.commitComposition();
     const BalanceOutcome outcome = calculateBalance(
         Text1->text(), Text2->text(), m_context.settings.outcomeColors(), m_context.format);
     if (!outcome.proceeds)

@@ -6,22 +6,11 @@
 
 #include <algorithm>
 
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
-
-// The text last committed out of a composition, until the input method composes again. ibus
-// sends a composition it was asked to drop as a commit as well (Qt has committed it by then):
-// that second copy is dropped wherever it arrives.
-QString &committedComposition()
-{
-    static QString text;
-    return text;
-}
 
 // A key whose text is a control character edits the text rather than typing into it: on X11
 // Delete brings "\x7f", BackSpace "\b", the clipboard shortcuts their control codes.
@@ -39,10 +28,9 @@ TextField::TextField(Kind kind, QWidget *parent)
     , m_kind(kind)
 {
     setReadOnly(kind == Kind::Result);
-    if (kind == Kind::Result) {
+    if (kind == Kind::Result)
         setAttribute(Qt::WA_InputMethodEnabled, false); // keys go to no input method here
-        Accessibility::speakAsShown(this);
-    }
+    Accessibility::speakAsShown(this);
     if (kind == Kind::Amount)
         connect(this, &QLineEdit::textChanged, this, &TextField::applyLoneZeroRule);
 }
@@ -79,39 +67,7 @@ void TextField::inputMethodEvent(QInputMethodEvent *event)
         event->ignore();
         return;
     }
-    QString &committed = committedComposition();
-    const QString commit = event->commitString();
-    if (!commit.isEmpty() && m_composing.isEmpty() && event->preeditString().isEmpty()
-        && commit == committed) {
-        committed.clear(); // the second copy of a composition already committed
-        event->accept();
-        return;
-    }
-    if (!commit.isEmpty() && !m_composing.isEmpty())
-        committed = commit;
-    else if (!event->preeditString().isEmpty())
-        committed.clear(); // composing anew: no copy of the old text is on its way
-    m_composing = event->preeditString();
     QLineEdit::inputMethodEvent(event);
-}
-
-void TextField::commitComposition()
-{
-    if (m_composing.isEmpty())
-        return;
-    QInputMethodEvent commit;
-    commit.setCommitString(m_composing);
-    inputMethodEvent(&commit);
-    // The input method forgets it; the copy it may send back is dropped above.
-    QGuiApplication::inputMethod()->reset();
-}
-
-// Qt commits a composition itself when the focus moves to another widget of the window, but
-// not for a menu, a popup or another window: commit it here then.
-void TextField::focusOutEvent(QFocusEvent *event)
-{
-    commitComposition();
-    QLineEdit::focusOutEvent(event);
 }
 
 void TextField::mouseReleaseEvent(QMouseEvent *event)

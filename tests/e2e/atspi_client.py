@@ -4,11 +4,17 @@
 #   atspi_client.py text NAME               prints the text of the control named NAME
 #   atspi_client.py wait-text NAME TEXT S   waits up to S seconds until it is TEXT
 #   atspi_client.py wait-shown NAME S       waits up to S seconds until a menu item NAME shows
+#   atspi_client.py texts NAME...           prints the text of each control, one a line
 #   atspi_client.py focused                 prints the name of the focused control
+#   atspi_client.py centre NAME             prints the screen position of a text control's centre
+#   atspi_client.py wait-focused NAME S     waits up to S seconds until NAME has the focus
 #   atspi_client.py names                   prints role and name of every control
-#   atspi_client.py listen FILE             appends the events that carry speech to FILE, one
+#   atspi_client.py listen FILE [keys]      appends the events that carry speech to FILE, one
 #                                           line each: type, detail, source's name, text (the
-#                                           source's role for showing and hiding)
+#                                           source's role for showing and hiding); with "keys",
+#                                           also listens to every key press and release, as a
+#                                           screen reader does, which makes the program wait for
+#                                           this client's answer before it handles each key
 import sys
 import time
 
@@ -32,12 +38,14 @@ def program():
     return None
 
 
-def walk(node):
+def walk(node, into_lists=True):
     yield node
+    if not into_lists and node.get_role() == Atspi.Role.COMBO_BOX:
+        return
     for i in range(node.get_child_count()):
         child = node.get_child_at_index(i)
         if child is not None:
-            yield from walk(child)
+            yield from walk(child, into_lists)
 
 
 def find(name):
@@ -91,14 +99,46 @@ def wait_shown(name, seconds):
     return 1
 
 
+def focused_node(app):
+    # A window that is not active can keep its focused control's state, and so can the chosen
+    # entry of a drop-down list's closed popup (Qt 6.8 does both): the active window counts
+    # first, and a drop-down list for its entries.
+    windows = [app.get_child_at_index(i) for i in range(app.get_child_count())]
+    windows = [w for w in windows if w is not None]
+    windows.sort(key=lambda w: not w.get_state_set().contains(Atspi.StateType.ACTIVE))
+    for window in windows:
+        for node in walk(window, into_lists=False):
+            if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                return node
+    return None
+
+
 def focused():
     app = program()
-    if app is None:
+    node = focused_node(app) if app is not None else None
+    if node is None:
         return 1
-    for node in walk(app):
-        if node.get_state_set().contains(Atspi.StateType.FOCUSED):
-            print(node.get_name())
+    print(node.get_name())
+    return 0
+
+
+def centre(name):
+    node = find(name)
+    if node is None:
+        return 1
+    box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+    print(box.x + box.width // 2, box.y + box.height // 2)
+    return 0
+
+
+def wait_focused(name, seconds):
+    deadline = time.monotonic() + float(seconds)
+    while time.monotonic() < deadline:
+        app = program()
+        node = focused_node(app) if app is not None else None
+        if node is not None and node.get_name() == name:
             return 0
+        time.sleep(0.02)
     return 1
 
 
@@ -111,7 +151,7 @@ def names():
     return 0
 
 
-def listen(path):
+def listen(path, keys):
     out = open(path, "a", encoding="utf-8", buffering=1)
 
     def describe(event):
@@ -136,6 +176,15 @@ def listen(path):
     for kind in ("object:announcement", "object:text-changed", "object:property-change",
                  "object:state-changed:showing", "window:activate", "object:notification"):
         listener.register(kind)
+    if keys:
+        # One registration per set of modifiers (a registration matches exactly one), the key
+        # seen and never consumed.
+        keystrokes = Atspi.DeviceListener.new(lambda event: False)
+        sync = Atspi.KeyListenerSyncType.SYNCHRONOUS | Atspi.KeyListenerSyncType.CANCONSUME
+        presses_and_releases = (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (
+            1 << Atspi.EventType.KEY_RELEASED_EVENT)
+        for modifiers in range(256):
+            Atspi.register_keystroke_listener(keystrokes, None, modifiers, presses_and_releases, sync)
     out.write("listening\t0\t\t\n")
     Atspi.event_main()
 
@@ -146,6 +195,15 @@ if __name__ == "__main__":
         value = text_of(sys.argv[2])
         print(value if value is not None else "(no such control)")
         sys.exit(0 if value is not None else 1)
+    if command == "texts":
+        for name in sys.argv[2:]:
+            value = text_of(name)
+            print(value if value is not None else "(no such control)")
+        sys.exit(0)
+    if command == "centre":
+        sys.exit(centre(sys.argv[2]))
+    if command == "wait-focused":
+        sys.exit(wait_focused(sys.argv[2], sys.argv[3]))
     if command == "wait-text":
         sys.exit(wait_text(sys.argv[2], sys.argv[3], sys.argv[4]))
     if command == "wait-shown":
@@ -155,5 +213,5 @@ if __name__ == "__main__":
     if command == "names":
         sys.exit(names())
     if command == "listen":
-        listen(sys.argv[2])
+        listen(sys.argv[2], sys.argv[3:] == ["keys"])
     sys.exit(2)

@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The real program with a real Japanese input method (ibus with Mozc), keys through the X server:
-# amounts composed and committed, compositions cut short by every kind of focus change, the
-# read-only result and the Delete key. Fields are read through AT-SPI, as a screen reader would,
-# so that reading them moves no focus and commits nothing.
+# The real program with a real Japanese input method (Mozc, under ibus or fcitx5), keys through
+# the X server: amounts composed and committed, compositions cut short by every kind of focus
+# change, the read-only result, the help's search field and the Delete key. Fields are read
+# through AT-SPI, as a screen reader would, so that reading them moves no focus and commits
+# nothing.
+#   input_method_e2e.sh PROGRAM ibus|fcitx5
 set -uo pipefail
 program=$(realpath "$1")
+framework=${2:-ibus}
 here=$(cd "$(dirname "$0")" && pwd)
+case $framework in
+    ibus | fcitx5) ;;
+    *) echo "usage: $0 PROGRAM ibus|fcitx5" >&2; exit 2 ;;
+esac
 
 # Mozc's conversion server exits at once as root, and ibus-daemon serves clients of its own uid
-# only: as root, the whole desktop of this test runs as nobody, with a home of its own.
+# only (fcitx5 runs Mozc in the same way): as root, the whole desktop of this test runs as
+# nobody, with a home of its own.
 if [ "$(id -u)" -eq 0 ]; then
     home=$(mktemp -d)
     chown 65534:65534 "$home"
     setpriv --reuid=65534 --regid=65534 --clear-groups \
         env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR -u DISPLAY -u XAUTHORITY \
-        HOME="$home" TMPDIR="$home" "$0" "$program"
+        HOME="$home" TMPDIR="$home" "$0" "$program" "$framework"
     status=$?
     rm -rf "$home"
     exit $status
@@ -24,20 +32,6 @@ fi
 
 . "$here/x11_session.sh"
 export HOME=${HOME:-$session_dir}
-mkdir -p "$XDG_CONFIG_HOME/mozc"
-# Mozc starts off (direct input) and knows its one engine.
-cat >"$XDG_CONFIG_HOME/mozc/ibus_config.textproto" <<'CONFIG'
-engines {
-  name: "mozc-jp"
-  longname: "Mozc"
-  layout: "default"
-  layout_variant: ""
-  layout_option: ""
-  rank: 80
-}
-active_on_launch: False
-CONFIG
-
 # Processes the input method starts for itself (its engine, Mozc's server) go with the session.
 descendants() {
     local stat pid ppid
@@ -48,32 +42,85 @@ descendants() {
     done
 }
 stop_input_method() {
-    [ -n "${ibus_pid:-}" ] && kill $(descendants "$ibus_pid") "$ibus_pid" 2>/dev/null
+    [ -n "${im_pid:-}" ] && kill $(descendants "$im_pid") "$im_pid" 2>/dev/null
     end_session
 }
 trap stop_input_method EXIT
 
 start_x11_session
 start_accessibility_buses
-ibus-daemon --xim --panel=disable >"$session_dir/ibus.log" 2>&1 &
-ibus_pid=$!
 
-ibus_address() { address=$(ibus address 2>/dev/null) && [ -n "$address" ] && [ "$address" != "(null)" ]; }
-wait_until ibus_address || fail "ibus-daemon did not start"
-dbus-monitor --address "$address" "interface='org.freedesktop.IBus.InputContext'" \
-    >"$session_dir/im.log" 2>&1 &
+if [ "$framework" = ibus ]; then
+    mkdir -p "$XDG_CONFIG_HOME/mozc"
+    # Mozc starts off (direct input) and knows its one engine.
+    cat >"$XDG_CONFIG_HOME/mozc/ibus_config.textproto" <<'CONFIG'
+engines {
+  name: "mozc-jp"
+  longname: "Mozc"
+  layout: "default"
+  layout_variant: ""
+  layout_option: ""
+  rank: 80
+}
+active_on_launch: False
+CONFIG
+    ibus-daemon --xim --panel=disable >"$session_dir/ibus.log" 2>&1 &
+    im_pid=$!
+    ibus_address() { address=$(ibus address 2>/dev/null) && [ -n "$address" ] && [ "$address" != "(null)" ]; }
+    wait_until ibus_address || fail "ibus-daemon did not start"
+    dbus-monitor --address "$address" "interface='org.freedesktop.IBus.InputContext'" \
+        >"$session_dir/im.log" 2>&1 &
+    # ibus 1.5.27 reports a failure even when it has switched: ask which engine it has.
+    use_mozc() { ibus engine mozc-jp >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; }
+    # Mozc's hiragana input, turned on by its key.
+    start_composing() {
+        wait_until use_mozc || fail "ibus has no Mozc"
+        xdotool key Hiragana
+    }
+else
+    # Direct input first, then Mozc, which starts in hiragana input; on the session bus.
+    mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+    cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'CONFIG'
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=mozc
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=mozc
+Layout=
+
+[GroupOrder]
+0=Default
+CONFIG
+    fcitx5 >"$session_dir/fcitx5.log" 2>&1 &
+    im_pid=$!
+    wait_until fcitx5-remote >/dev/null 2>&1 || fail "fcitx5 did not start"
+    dbus-monitor --session "interface='org.fcitx.Fcitx.InputContext1'" >"$session_dir/im.log" 2>&1 &
+    # The window's input context is active once fcitx5 says so for the focused window.
+    use_mozc() { fcitx5-remote -o; [ "$(fcitx5-remote 2>/dev/null)" = 2 ] && [ "$(fcitx5-remote -n)" = mozc ]; }
+    start_composing() { wait_until use_mozc || fail "fcitx5 has no Mozc"; }
+fi
+monitoring() { [ -s "$session_dir/im.log" ]; }
+wait_until monitoring || fail "the input method's traffic cannot be watched"
 
 # Older ibus sends a composition cut short once more, as a commit, when told to reset: it comes
 # before anything the input method does later, so what is checked after a later composition
 # shows whether that copy landed anywhere.
-# The input context's traffic, one line per message: member, tab, its text (if any). Newer ibus
-# sends UpdatePreeditTextWithMode where older sends UpdatePreeditText.
+# The input context's traffic, one line per message: member, tab, its text (if any), in ibus's
+# words. Newer ibus sends UpdatePreeditTextWithMode where older sends UpdatePreeditText; fcitx5
+# sends UpdateFormattedPreedit and CommitString, its preedit in segments (joined here).
 im_events() {
     awk '/^(signal|method call)/ { if (m != "") print m "\t" t; m = $0; sub(/.*member=/, "", m)
-                                   sub(/WithMode$/, "", m)
-                                   t = ""; got = 0; next }
-         /^ *string "/ && !got { s = $0; sub(/^ *string "/, "", s); sub(/"$/, "", s)
-                                 if (s != "IBusText") { t = s; got = 1 } }
+                                   sub(/WithMode$/, "", m); sub(/^UpdateFormattedPreedit$/, "UpdatePreeditText", m)
+                                   sub(/^CommitString$/, "CommitText", m)
+                                   t = ""; got = 0; fcitx = ($0 ~ /interface=org\.fcitx/); next }
+         /^ *string "/ && (!got || fcitx) { s = $0; sub(/^ *string "/, "", s); sub(/"$/, "", s)
+                                 if (s != "IBusText") { t = t s; got = 1 } }
          END { if (m != "") print m "\t" t }' "$session_dir/im.log"
 }
 mark() { marked=$(im_events | wc -l); }
@@ -92,7 +139,7 @@ expect_text() { # control text what: waits until the control shows the text
     echo "ok: $3"
 }
 
-QT_IM_MODULE=ibus QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
+QT_IM_MODULE=${framework%5} QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
 window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear"
 activate "$window"
 read -r client_x client_y client_w client_h < <(client_geometry "$window")
@@ -139,11 +186,8 @@ clear_fields() {
 }
 clear_fields
 
-# ibus 1.5.27 reports a failure even when it has switched: ask which engine it has.
-use_mozc() { ibus engine mozc-jp >/dev/null 2>&1; [ "$(ibus engine 2>/dev/null)" = mozc-jp ]; }
-wait_until use_mozc || fail "ibus has no Mozc"
 mark
-xdotool key Hiragana
+start_composing
 xdotool type --delay 60 500
 expect_im UpdatePreeditText ５００ "500 composed in hiragana input"
 mark
@@ -275,3 +319,40 @@ xdotool type --delay 60 5000
 xdotool key Return Return
 expect_text 結果 ￥25,000の黒字です。 "$myriad less 5000 is read as 30,000 less 5,000"
 expect_text 収入 ￥30,000 "and written back in currency form"
+
+# The help's search field, another window's plain line edit: a composition cut short by a click
+# there lands in its own field only, and the topics stay as they were.
+xdotool key F1
+help=$(wait_for_window '^ケストラム ヘルプ$') || fail "F1 did not open the help"
+focus_on 検索
+read -r search_x search_y < <(atspi centre 検索) || fail "no search field in the help"
+activate "$window"
+clear_income
+mark
+xdotool type --delay 60 500
+expect_im UpdatePreeditText ５００ "500 composing, the help open"
+click_at "$search_x" "$search_y"
+focus_on 検索
+# The input method answers in turn: what it sends for the composition comes before the 7. ibus
+# keeps one input state for the program (hiragana: Enter commits the 7), fcitx5 one per window
+# (direct input in the help).
+xdotool type 7
+xdotool key Return
+seven=7
+[ "$framework" = ibus ] && seven=７
+expect_text 検索 "$seven" "the search field holds only what was typed there"
+expect_text 収入 ５００ "the composition stayed in the income field"
+
+# The same with the help brought forward by the window manager (as Alt+Tab does): the focus
+# leaves the field without a click in the program.
+activate "$window"
+clear_income
+mark
+xdotool type --delay 60 500
+expect_im UpdatePreeditText ５００ "500 composing again"
+activate "$help"
+focus_on 検索
+xdotool type 7
+xdotool key Return
+expect_text 検索 "$seven$seven" "the search field still holds only what was typed there"
+expect_text 収入 ５００ "the composition stayed in the income field again"

@@ -10,10 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 start_x11_session
 start_accessibility_buses
 
-# Debian's own Python, which has the AT-SPI bindings.
-atspi() { /usr/bin/python3 "$here/atspi_client.py" "$@"; }
-events=$session_dir/events.log
-: >"$events"
+. "$here/listened_program.sh"
 # An announcement (Qt 6.8 on), or a notification showing with the sentence as its name.
 spoken() {
     awk -F '\t' '$1 == "object:announcement" { print $4 }
@@ -27,27 +24,11 @@ expect_spoken() { # sentence times what
 }
 focused() { atspi focused; }
 
-# The listener registers for every kind of event before the program starts, so that the program
-# learns of them all at once as it joins the bus: a kind it learns of late is not sent until then.
-/usr/bin/python3 "$here/atspi_client.py" listen "$events" &
-listening() { grep -q $'^listening\t' "$events"; }
-wait_until listening || fail "the AT-SPI listener did not start"
-
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
-window=$(wait_for_window '^ケストラム$') || fail "the main window did not appear"
-activate "$window"
+start_listened_program "$program"
 read -r client_x client_y client_w client_h < <(client_geometry "$window")
 top=$((client_y + client_h - 120))
 calculate=($((client_x + 112)) $((top + 72)))
 result=($((client_x + 116)) $((top + 105)))
-
-# The program sends events once it knows someone listens: type and erase until one arrives.
-poke() {
-    xdotool type 1
-    xdotool key BackSpace
-    grep -q $'^object:text-changed:insert\t' "$events"
-}
-wait_until poke || fail "no AT-SPI events"
 
 xdotool type --delay 40 500
 xdotool key Tab

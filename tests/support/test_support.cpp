@@ -16,6 +16,7 @@ TemporaryStore::TemporaryStore()
 
 MainWindowFixture::MainWindowFixture()
 {
+    m_desktop.inputMethods = &m_inputMethods;
     QApplication::setFont(ProgramFont::font());
 }
 

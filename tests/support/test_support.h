@@ -4,6 +4,8 @@
 #include "balance/regional_format.h"
 #include "desktop/desktop.h"
 #include "settings/settings_store.h"
+#include "desktop/input_method_guard.h"
+#include "desktop/shortcut_order.h"
 #include "windows/main_window.h"
 
 #include <QIcon>
@@ -57,7 +59,10 @@ public:
 
 private:
     RegionalFormat m_format { QLocale(QLocale::Japanese, QLocale::Japan) };
-    Desktop m_desktop;
+    // As the program has them, one for the application.
+    InputMethodGuard m_inputMethods;
+    ShortcutOrder m_shortcutOrder;
+    Desktop m_desktop; // Qt's own frames, with the guard above
     int m_beeps = 0;
     std::unique_ptr<TemporaryStore> m_store;
     std::unique_ptr<Form1> m_form;
