@@ -3,6 +3,7 @@
 // same run: a start (a new store reads the position), a calculation (the three colours of an
 // unchanged file) and a close (the position saved). Beside them, the least any atomic
 // replacement of a file of that size costs: its bytes written to a new file, flushed and renamed.
+#include "bench/ratio_reporter.h"
 #include "settings/settings_store.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,6 @@
 #include <QThread>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -141,36 +141,6 @@ void replacementFloor(benchmark::State &state, const Kind *kind)
     }
 }
 
-// Each benchmark as a multiple of the same operation on the plain file, from medians when
-// repeated.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration ? !m_times.count(run.run_name.function_name)
-                                                  : run.aggregate_name == "median")
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-32s %14s %12s\n", "benchmark", "time", "x plain");
-        for (const auto &[name, time] : m_times) {
-            const std::string operation = name.substr(0, name.find('/'));
-            const auto plain = m_times.find(operation + "/plain");
-            std::printf("%-32s %14.1f %12.2f\n", name.c_str(), time,
-                        plain == m_times.end() ? 0.0 : time / plain->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -187,7 +157,9 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // Each operation's floor is the same operation on the plain file.
+    RatioReporter reporter(
+        [](const std::string &name) { return name.substr(0, name.find('/')) + "/plain"; });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

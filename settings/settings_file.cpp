@@ -320,11 +320,6 @@ public:
         m_empty = false;
     }
     void putNew(const QByteArray &content) { put(-1, content, m_break); }
-    void skip(const Line &line)
-    {
-        m_lastSkipped = line;
-        m_skipped = true;
-    }
     QByteArrayView text()
     {
         flush();
@@ -337,13 +332,13 @@ public:
     }
 
 private:
-    // A byte-order mark that was not at the file's start must not come there: the line it
-    // follows stays, though it would have been left out.
+    // A byte-order mark that was not at the file's start must not come there when the lines
+    // before it are left out: a blank line goes first, the same whichever of them are.
     void guardByteOrderMark(qsizetype begin, QByteArrayView content)
     {
-        if (m_empty && m_skipped && begin != 0 && content.startsWith(kByteOrderMark)) {
-            m_skipped = false;
-            put(m_lastSkipped);
+        if (m_empty && begin != 0 && content.startsWith(kByteOrderMark)) {
+            m_out += '\n';
+            m_empty = false;
         }
     }
     // The file's last line had no line break; a line after it gives it one.
@@ -369,8 +364,6 @@ private:
     qsizetype m_runEnd = -1;
     bool m_empty = true;
     bool m_open = false; // the last line has no line break yet
-    bool m_skipped = false;
-    Line m_lastSkipped;
 };
 
 // Whether the text, as toBytes() will write it, ends in a blank line; nullopt where it is empty.
@@ -503,7 +496,6 @@ QByteArray SettingsFile::rewritten(QStringView section,
     Line line;
     while (lines.next(&line)) {
         if (leaveOutUnreadable && !kept(line)) {
-            out.skip(line);
             any = true;
             continue;
         }
@@ -527,9 +519,7 @@ QByteArray SettingsFile::rewritten(QStringView section,
                 : QByteArray();
             out.put(line.begin, bom + entryText(entries[owned].first, entries[owned].second),
                     line.ending);
-        } else {
-            out.skip(line);
-        }
+        } // else an earlier line of a key that is set: left out
         if (line.begin == newKeysAfter) {
             for (const QByteArray &newLine : newLines)
                 out.putNew(newLine);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/settings_store.h"
 
+#include "settings/regular_file.h"
 #include "settings/settings_file.h"
 
 #include <QDir>
@@ -70,6 +71,9 @@ private slots:
     void byteOrderMarkOnlyAtTheStart_data();
     void byteOrderMarkOnlyAtTheStart();
     void duplicatesGoAtTheNextSave();
+    void stampIsTrustedOnlyAWhileAfterAChange_data();
+    void stampIsTrustedOnlyAWhileAfterAChange();
+    void changeInPlaceIsSeenThoughTimesArePutBack_data();
     void changeInPlaceIsSeenThoughTimesArePutBack();
     void onlyOwnLeftoversAreRemoved_data();
     void onlyOwnLeftoversAreRemoved();
@@ -538,7 +542,7 @@ void TestSettingsStore::byteOrderMarkOnlyAtTheStart_data()
         << QByteArray("KColor=255\n\n[Setting]\nAColor=9\n");
     QTest::newRow("before a key, second line")
         << QByteArray("Tp\0=1\n\xEF\xBB\xBFKColor=255\n[Setting]\n", 30) << 0
-        << QByteArray("Tp\0=1\n\xEF\xBB\xBFKColor=255\n[Setting]\nAColor=9\n", 39);
+        << QByteArray("\n\xEF\xBB\xBFKColor=255\n[Setting]\nAColor=9\n");
 }
 
 void TestSettingsStore::byteOrderMarkOnlyAtTheStart()
@@ -570,13 +574,46 @@ void TestSettingsStore::duplicatesGoAtTheNextSave()
              QByteArray("[Setting]\n[Other]\nTp=7\n[Setting]\nTp=30\nLf=45\n; end\n"));
 }
 
+// Two changes within one tick of the file system's clock (a whole second on some) get the same
+// times: a stamp is trusted only when taken a while after the change it shows, and until then
+// the file's bytes decide. (Kernels with fine-grained change times never give two changes the
+// same one, which hides a store that trusts every stamp from the test below.)
+void TestSettingsStore::stampIsTrustedOnlyAWhileAfterAChange_data()
+{
+    QTest::addColumn<bool>("aWhileAfter");
+    QTest::newRow("just written") << false;
+    QTest::newRow("written 200 ms before") << true;
+}
+
+void TestSettingsStore::stampIsTrustedOnlyAWhileAfterAChange()
+{
+    QFETCH(bool, aWhileAfter);
+    writeFile(m_path, "[Setting]\nTp=1\n");
+    if (aWhileAfter)
+        QThread::msleep(200);
+    RegularFile::Contents contents;
+    QString why;
+    QVERIFY(RegularFile::read(RegularFile::resolve(m_path), &contents, &why));
+    QCOMPARE(contents.bytes, QByteArray("[Setting]\nTp=1\n"));
+    QCOMPARE(contents.settled, aWhileAfter);
+}
+
 // What a read found is kept while the file is unchanged; a change in place, of the same size and
-// with its modification time put back, still shows at the next read.
+// with its modification time put back, still shows at the next read: a while after the read by
+// its change time, at once (within the same tick of the file system's clock) by its bytes.
+void TestSettingsStore::changeInPlaceIsSeenThoughTimesArePutBack_data()
+{
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("a while after the file was read") << false;
+    QTest::newRow("at once") << true;
+}
+
 void TestSettingsStore::changeInPlaceIsSeenThoughTimesArePutBack()
 {
-    writeFile(m_path, "[Setting]\nKColor=111111\n" + QByteArray(1 << 20, '#') + '\n');
-    // Older than any file system clock's tick: what a read finds may be kept.
-    QThread::msleep(200);
+    QFETCH(bool, atOnce);
+    writeFile(m_path, "[Setting]\nKColor=111111\n# a note\n");
+    if (!atOnce)
+        QThread::msleep(200); // older than any file system clock's tick when read
     SettingsStore store(m_path);
     QCOMPARE(store.color(Setting::surplusColor), 111111);
     struct stat before { };

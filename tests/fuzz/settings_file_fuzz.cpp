@@ -3,6 +3,8 @@
 // breaks:
 // - the round trip: a file with no line that cannot be read is written back byte for byte, and a
 //   line is left out only when it cannot be read (Qt's own UTF-8 decoder and trimming decide);
+// - a key reads as its last line in its section, the rules' way (a header that cannot be read
+//   opens a section nobody can name);
 // - setting a value replaces only that key's lines in that section: every other line stays, byte
 //   for byte and in its order, the key then reads as the value set, and every other key of every
 //   section the file names reads as before (so no key ever moves into another section);
@@ -110,6 +112,32 @@ QList<std::optional<QString>> sectionsOf(const QList<Line> &lines)
     return sections;
 }
 
+// The text of a key's last line in the section, the rules' way.
+std::optional<QString> valueOf(const QList<Line> &lines,
+                               const QList<std::optional<QString>> &sections,
+                               const QString &section, const QString &key)
+{
+    std::optional<QString> value;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Reading r = read(lines[i], i == 0);
+        if (sections[i] != section || !isEntry(r) || keyOf(r) != key)
+            continue;
+        const QString escaped = r.text.sliced(r.text.indexOf(u'=') + 1).trimmed();
+        QString text;
+        for (qsizetype c = 0; c < escaped.size(); ++c) {
+            const QChar next = c + 1 < escaped.size() ? escaped[c + 1] : QChar();
+            if (escaped[c] == u'\\' && (next == u'\\' || next == u'n' || next == u'r')) {
+                text += next == u'n' ? u'\n' : next == u'r' ? u'\r' : u'\\';
+                ++c;
+            } else {
+                text += escaped[c];
+            }
+        }
+        value = text;
+    }
+    return value;
+}
+
 QString escaped(const QString &value)
 {
     QString out;
@@ -129,21 +157,25 @@ void checkRoundTrip(const QByteArray &input)
     check(leftOut == file.hasUnreadableLines(), "toBytes and hasUnreadableLines disagree", input);
     if (!leftOut)
         check(output == input, "a readable file is not written back byte for byte", input);
-    // What stays is the lines the rules keep, in their order; a line that cannot be read stays
-    // only in front of a byte-order mark that would otherwise come first.
+    // What stays is the lines the rules keep, in their order; a blank line comes first where a
+    // byte-order mark would otherwise come there that was not at the start.
     const QList<Line> in = linesOf(input);
     const QList<Line> out = linesOf(output);
+    qsizetype first = 0;
+    while (first < in.size() && !kept(read(in[first], first == 0)))
+        ++first;
     qsizetype j = 0;
+    if (first > 0 && first < in.size() && in[first].content.startsWith("\xEF\xBB\xBF")) {
+        check(!out.isEmpty() && out[0] == Line { "", "\n" },
+              "no blank line before a byte-order mark", input);
+        j = 1;
+    }
     for (qsizetype i = 0; i < in.size(); ++i) {
         const bool keep = kept(read(in[i], i == 0));
-        if (j < out.size() && out[j] == in[i] && keep) {
+        if (j < out.size() && out[j] == in[i] && keep)
             ++j;
-        } else if (keep) {
+        else if (keep)
             check(false, "a line that can be read was left out", input);
-        } else if (j < out.size() && out[j] == in[i] && j == 0 && j + 1 < out.size()
-                   && out[j + 1].content.startsWith("\xEF\xBB\xBF")) {
-            ++j;
-        }
     }
     check(j == out.size(), "toBytes wrote a line that was not there", input);
 }
@@ -208,6 +240,8 @@ void checkSetValue(const QByteArray &input, const QString &section, const QStrin
         const QList<std::optional<QString>> before = file.values(probed, probedKeys);
         const QList<std::optional<QString>> now = written.values(probed, probedKeys);
         for (qsizetype k = 0; k < probedKeys.size(); ++k) {
+            check(before[k] == valueOf(in, sectionOf, probed, probedKeys[k]),
+                  "a key does not read as the rules say", input);
             if (probed == section && probedKeys[k] == key)
                 continue;
             check(before[k] == now[k], "another key reads otherwise after the write", input);
