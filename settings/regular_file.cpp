@@ -39,6 +39,11 @@ QString kindOf(mode_t mode)
     return u"not a regular file"_s;
 }
 
+// Far past any settings file, and short of what reading and rewriting it in memory could not
+// afford: a larger file is not used.
+constexpr off_t kLargest = off_t(256) << 20;
+const QString kTooLarge = u"is larger than 256 MiB"_s;
+
 Stamp stampOf(const struct stat &info)
 {
     return { info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim };
@@ -191,6 +196,8 @@ Target resolve(const QString &path)
             target.stamp = stampOf(info);
             if (!S_ISREG(info.st_mode))
                 target.refusal = u"is "_s + kindOf(info.st_mode);
+            else if (info.st_size > kLargest)
+                target.refusal = kTooLarge;
             return target;
         }
         QByteArray link(size_t(info.st_size) + 256, '\0');
@@ -231,6 +238,10 @@ bool read(const Target &target, Contents *contents, QString *why)
         *why = u"is "_s + kindOf(info.st_mode);
         return false;
     }
+    if (info.st_size > kLargest) {
+        *why = kTooLarge;
+        return false;
+    }
     contents->exists = true;
     contents->stamp = stampOf(info);
     contents->settled = settled(contents->stamp, now);
@@ -251,6 +262,11 @@ bool read(const Target &target, Contents *contents, QString *why)
         if (count == 0)
             break;
         got += count;
+        if (got > kLargest) { // grown meanwhile
+            *why = kTooLarge;
+            *contents = {};
+            return false;
+        }
     }
     bytes.truncate(got);
     return true;

@@ -173,6 +173,7 @@ private slots:
     void onlyRegularFilesAreUsed_data();
     void onlyRegularFilesAreUsed();
     void symlinkToAFileStaysALink();
+    void hugeFileIsNotUsed();
     void lockHeldByALiveInstanceMeansNotSaved_data();
     void lockHeldByALiveInstanceMeansNotSaved();
     void staleLockDoesNotStopTheSave_data();
@@ -368,6 +369,24 @@ void TestSettingsFaults::symlinkToAFileStaysALink()
              QByteArray("; kept by hand\n[Setting]\nTp=45\nLf=60\nKColor=255\nAColor=9\n\n"
                         "[Other]\nk/=v\n"));
     QCOMPARE(store.color(Setting::deficitColor), 9);
+}
+
+// A file far larger than any settings file (sparse here) is neither read into memory nor
+// rewritten: the defaults apply and one line says why.
+void TestSettingsFaults::hugeFileIsNotUsed()
+{
+    writeFile(m_path, kSeed);
+    QCOMPARE(::truncate(native(m_path).constData(), off_t(300) << 20), 0);
+    SettingsStore store(m_path);
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"^kestrum: settings file .*Kestrum.conf is larger than "
+                           "256 MiB: not used, the defaults apply$"_s));
+    QCOMPARE(store.position(Setting::top, 90.0f), 90);
+    QCOMPARE(store.outcomeColors().surplus, 0);
+    QVERIFY(!store.setPosition(15.0f, 30.0f));
+    QCOMPARE(QFileInfo(m_path).size(), qint64(300) << 20);
+    QCOMPARE(filesInFolder(), QStringList { u"Kestrum.conf"_s });
 }
 
 // The lock's owner is alive (this process): the write gives up once its wait is over and
