@@ -63,6 +63,7 @@ const std::vector<Kind> &kinds()
         { "1MB", largeFile(1 << 20) },
         { "10MB", largeFile(10 << 20) },
         { "100MB", largeFile(100 << 20) },
+        { "10k-duplicates", duplicates(10000) },
         { "40k-duplicates", duplicates(40000) },
     };
     return all;
@@ -110,11 +111,11 @@ void calculation(benchmark::State &state, const Kind *kind)
         benchmark::DoNotOptimize(store.outcomeColors());
 }
 
-// The duplicates go at the first save, so that file is put back before each close.
+// The duplicates go at the first save, so those files are put back before each close.
 void closing(benchmark::State &state, const Kind *kind)
 {
     const QString path = prepared(*kind, "close");
-    const bool restore = kind->name == std::string("40k-duplicates");
+    const bool restore = std::string(kind->name).ends_with("-duplicates");
     SettingsStore store(path);
     benchmark::DoNotOptimize(store.position(Setting::top, 0));
     float top = 0;
