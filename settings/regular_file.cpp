@@ -315,9 +315,9 @@ void removeLeftovers(const QString &targetPath)
 {
     const QFileInfo target(targetPath);
     const QDir folder = target.dir();
-    const QStringList candidates = folder.entryList({ u'.' + target.fileName() + u"*.tmp-*"_s },
-                                                    QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : candidates) {
+    // No name filter: a file name may hold the filter's own wildcards ("[", "?").
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
         struct stat info { };
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         if (isTemporaryName(name, target.fileName()) && ::lstat(path.constData(), &info) == 0

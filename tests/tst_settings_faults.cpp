@@ -352,12 +352,17 @@ void TestSettingsFaults::onlyRegularFilesAreUsed()
         ::close(socketFd);
 }
 
+// The file written is the link's target, and the leftovers that go are those beside it, even
+// where its name holds what a wildcard would take for a pattern.
 void TestSettingsFaults::symlinkToAFileStaysALink()
 {
-    const QString real = m_home.filePath(u"dotfiles/kestrum.ini"_s);
-    QVERIFY(QDir().mkpath(QFileInfo(real).path()));
+    const QString real = m_home.filePath(u"dotfiles/kestrum[1].ini"_s);
+    const QDir dotfiles = QFileInfo(real).dir();
+    QVERIFY(dotfiles.mkpath(u"."_s));
     writeFile(real, kSeed);
-    QCOMPARE(::symlink("../dotfiles/kestrum.ini", native(m_path).constData()), 0);
+    writeFile(dotfiles.filePath(u".kestrum[1].ini.tmp-77-Ab12Cd34"_s), "left over");
+    writeFile(dotfiles.filePath(u"kestrum[1].ini.bak"_s), "mine");
+    QCOMPARE(::symlink("../dotfiles/kestrum[1].ini", native(m_path).constData()), 0);
 
     SettingsStore store(m_path);
     QCOMPARE(store.position(Setting::left, 0), 300);
@@ -369,6 +374,8 @@ void TestSettingsFaults::symlinkToAFileStaysALink()
              QByteArray("; kept by hand\n[Setting]\nTp=45\nLf=60\nKColor=255\nAColor=9\n\n"
                         "[Other]\nk/=v\n"));
     QCOMPARE(store.color(Setting::deficitColor), 9);
+    QCOMPARE(dotfiles.entryList(QDir::Files | QDir::Hidden),
+             QStringList({ u"kestrum[1].ini"_s, u"kestrum[1].ini.bak"_s }));
 }
 
 // A file far larger than any settings file (sparse here) is neither read into memory nor
