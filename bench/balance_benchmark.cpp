@@ -3,13 +3,12 @@
 // texts and std::to_chars of the three numbers, the least any calculation has to do.
 #include "balance/balance_calculation.h"
 #include "balance/regional_format.h"
+#include "bench/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -55,34 +54,6 @@ void calculate(benchmark::State &state, const char *locale, Amounts amounts, boo
         benchmark::DoNotOptimize(calculateBalance(income, expense, kColors, format));
 }
 
-// Prints each benchmark's time as a multiple of the floor's, from medians when repeated.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration ? !m_times.count(run.run_name.function_name)
-                                                  : run.aggregate_name == "median")
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto floorTime = m_times.find("floor");
-        if (floorTime == m_times.end())
-            return;
-        std::printf("\n%-40s %10s\n", "benchmark", "x floor");
-        for (const auto &[name, time] : m_times)
-            std::printf("%-40s %10.2f\n", name.c_str(), time / floorTime->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,7 +76,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(name.c_str(), calculate, "ja_JP", amounts, false);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter([](const std::string &) { return std::string("floor"); });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

@@ -12,13 +12,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace RegularFile {
 namespace {
-
-WriteCalls g_calls = systemWriteCalls();
 
 QString systemError(const char *what, int error)
 {
@@ -40,39 +39,73 @@ QString kindOf(mode_t mode)
     return u"not a regular file"_s;
 }
 
-// The temporaries are "<file>.XXXXXX" with six letters or digits, as Qt's own atomic writes
-// name theirs, so leftovers from older versions of the program are recognised too. The file is
-// the target or one of its copies aside.
-constexpr int kTemporarySuffix = 6;
-constexpr char kSuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Far past any settings file, and short of what reading and rewriting it in memory could not
+// afford: a larger file is not used.
+constexpr off_t kLargest = off_t(256) << 20;
+const QString kTooLarge = u"is larger than 256 MiB"_s;
+
+Stamp stampOf(const struct stat &info)
+{
+    return { info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim };
+}
+
+qint64 nanoseconds(const timespec &time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// A change made after `now` gets a later change time than the stamp's, so it shows in the stamp,
+// unless the file system keeps times so coarsely (whole seconds on FAT, on ext4 with small inodes,
+// on some network file systems; times in whole microseconds are taken for such) or its clock lags
+// (by a tick of the kernel's coarse clock) that both fall on the same time. Taken at least 100 ms
+// after the change, or 3 s where times are coarse, a stamp is safe to trust; before that the
+// content decides.
+bool settled(const Stamp &stamp, const timespec &now)
+{
+    const bool coarse = stamp.changed.tv_nsec % 1000 == 0 || stamp.modified.tv_nsec % 1000 == 0;
+    const qint64 margin = coarse ? 3'000'000'000 : 100'000'000;
+    return nanoseconds(stamp.changed) < nanoseconds(now) - margin;
+}
+
+// The temporaries are ".<file>.tmp-<pid>-<8 letters or digits>": hidden, and of a form no user
+// gives a file, so only the program's own are ever taken for leftovers. The file is the target
+// or one of its copies aside.
+constexpr int kRandomLetters = 8;
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 bool isTemporaryName(const QString &name, const QString &targetName)
 {
-    static const QRegularExpression pattern(u"^(\\.unreadable(-[0-9]+)?)?\\.[A-Za-z0-9]{6}$"_s);
-    return name.startsWith(targetName)
-        && pattern.match(QStringView(name).sliced(targetName.size())).hasMatch();
+    static const QRegularExpression suffix(
+        u"^(\\.unreadable(-[0-9]+)?)?\\.tmp-[0-9]+-[A-Za-z0-9]{8}$"_s);
+    const QString prefix = u'.' + targetName;
+    return name.startsWith(prefix)
+        && suffix.match(QStringView(name).sliced(prefix.size())).hasMatch();
 }
 
-int createTemporary(const QByteArray &targetPath, QByteArray *name)
+UniqueFd createTemporary(const QString &targetPath, const WriteCalls &calls, QByteArray *name)
 {
+    const QFileInfo target(targetPath);
+    const QByteArray prefix = QFile::encodeName(target.path() + u"/."_s + target.fileName())
+        + ".tmp-" + QByteArray::number(::getpid()) + '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = targetPath + '.';
-        for (int i = 0; i < kTemporarySuffix; ++i)
-            *name += kSuffixLetters[QRandomGenerator::global()->bounded(62)];
-        const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        *name = prefix;
+        for (int i = 0; i < kRandomLetters; ++i)
+            *name += kLetters[QRandomGenerator::global()->bounded(62)];
+        UniqueFd fd(::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666),
+                    calls.close);
+        if (fd.isValid() || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
-    return -1;
+    return {};
 }
 
-bool writeAll(int fd, const QByteArray &bytes, QString *why)
+bool writeAll(int fd, const QByteArray &bytes, const WriteCalls &calls, QString *why)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = g_calls.write(fd, data, size_t(left));
+        const ssize_t written = calls.write(fd, data, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -86,30 +119,67 @@ bool writeAll(int fd, const QByteArray &bytes, QString *why)
 }
 
 // The rename itself reaches the disk only with its folder.
-void syncFolder(const QByteArray &folder)
+void syncFolder(const QString &folder)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const UniqueFd fd(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.isValid())
+        ::fsync(fd.get());
 }
 
 } // namespace
 
-WriteCalls systemWriteCalls()
+WriteCalls WriteCalls::system()
 {
     return { ::write, ::fsync, ::close };
 }
 
-void setWriteCallsForTesting(const WriteCalls &calls)
+UniqueFd::UniqueFd(int fd, int (*close)(int))
+    : m_fd(fd)
+    , m_close(close)
 {
-    g_calls = calls;
+}
+
+UniqueFd::UniqueFd(UniqueFd &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_close(other.m_close)
+{
+}
+
+UniqueFd &UniqueFd::operator=(UniqueFd &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_close = other.m_close;
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd()
+{
+    close();
+}
+
+int UniqueFd::close()
+{
+    if (m_fd < 0)
+        return 0;
+    // Not retried on EINTR: Linux has closed the descriptor by then.
+    const int result = (m_close ? m_close : ::close)(std::exchange(m_fd, -1));
+    return result;
+}
+
+bool Stamp::operator==(const Stamp &other) const
+{
+    return device == other.device && inode == other.inode && size == other.size
+        && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+        && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
 }
 
 Target resolve(const QString &path)
 {
-    Target target { path, false, 0, {} };
+    Target target { path, false, 0, {}, {} };
     QByteArray current = QFile::encodeName(path);
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info { };
@@ -123,8 +193,11 @@ Target resolve(const QString &path)
             target.path = QFile::decodeName(current);
             target.exists = true;
             target.mode = info.st_mode;
+            target.stamp = stampOf(info);
             if (!S_ISREG(info.st_mode))
                 target.refusal = u"is "_s + kindOf(info.st_mode);
+            else if (info.st_size > kLargest)
+                target.refusal = kTooLarge;
             return target;
         }
         QByteArray link(size_t(info.st_size) + 256, '\0');
@@ -142,73 +215,90 @@ Target resolve(const QString &path)
     return target;
 }
 
-bool read(const Target &target, QByteArray *bytes, QString *why)
+bool read(const Target &target, Contents *contents, QString *why)
 {
-    bytes->clear();
+    *contents = {};
     if (!target.refusal.isEmpty()) {
         *why = target.refusal;
         return false;
     }
     if (!target.exists)
         return true;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     // Not blocking and not following a symlink: the path may have changed since resolve().
-    const int fd = ::open(QFile::encodeName(target.path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(QFile::encodeName(target.path).constData(),
+                             O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!fd.isValid()) {
         *why = systemError("cannot be opened", errno);
         return errno == ENOENT; // removed meanwhile: as if it had never been there
     }
     struct stat info { };
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!ok)
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         *why = u"is "_s + kindOf(info.st_mode);
-    char buffer[16384];
-    while (ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
+        return false;
+    }
+    if (info.st_size > kLargest) {
+        *why = kTooLarge;
+        return false;
+    }
+    contents->exists = true;
+    contents->stamp = stampOf(info);
+    contents->settled = settled(contents->stamp, now);
+    QByteArray &bytes = contents->bytes;
+    qsizetype got = 0;
+    bytes.resize(qsizetype(info.st_size) + 1); // one more, to see the end at once
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t count = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
+        if (count < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
+        if (count < 0) {
             *why = systemError("cannot be read", errno);
-            ok = false;
-        } else if (got == 0) {
+            *contents = {};
+            return false;
+        }
+        if (count == 0)
             break;
-        } else {
-            bytes->append(buffer, got);
+        got += count;
+        if (got > kLargest) { // grown meanwhile
+            *why = kTooLarge;
+            *contents = {};
+            return false;
         }
     }
-    ::close(fd);
-    if (!ok)
-        bytes->clear();
-    return ok;
+    bytes.truncate(got);
+    return true;
 }
 
-bool replace(const Target &target, const QByteArray &bytes, QString *why)
+bool replace(const Target &target, const QByteArray &bytes, const WriteCalls &calls, QString *why)
 {
     if (!target.refusal.isEmpty()) {
         *why = target.refusal;
         return false;
     }
-    const QByteArray path = QFile::encodeName(target.path);
     QByteArray temporary;
-    const int fd = createTemporary(path, &temporary);
-    if (fd < 0) {
+    UniqueFd fd = createTemporary(target.path, calls, &temporary);
+    if (!fd.isValid()) {
         *why = systemError("cannot create a file beside it", errno);
         return false;
     }
     bool ok = true;
-    if (target.exists && ::fchmod(fd, target.mode & 07777) != 0) {
+    if (target.exists && ::fchmod(fd.get(), target.mode & 07777) != 0) {
         *why = systemError("fchmod", errno);
         ok = false;
     }
-    ok = ok && writeAll(fd, bytes, why);
-    if (ok && g_calls.fsync(fd) != 0) {
+    ok = ok && writeAll(fd.get(), bytes, calls, why);
+    if (ok && calls.fsync(fd.get()) != 0) {
         *why = systemError("fsync", errno);
         ok = false;
     }
-    if (g_calls.close(fd) != 0 && ok) {
+    if (fd.close() != 0 && ok) {
         *why = systemError("close", errno);
         ok = false;
     }
+    const QByteArray path = QFile::encodeName(target.path);
     if (ok && ::rename(temporary.constData(), path.constData()) != 0) {
         *why = systemError("rename", errno);
         ok = false;
@@ -217,7 +307,7 @@ bool replace(const Target &target, const QByteArray &bytes, QString *why)
         ::unlink(temporary.constData());
         return false;
     }
-    syncFolder(QFile::encodeName(QFileInfo(target.path).path()));
+    syncFolder(QFileInfo(target.path).path());
     return true;
 }
 
@@ -225,27 +315,28 @@ void removeLeftovers(const QString &targetPath)
 {
     const QFileInfo target(targetPath);
     const QDir folder = target.dir();
-    const QStringList candidates = folder.entryList({ target.fileName() + u".*"_s },
-                                                    QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : candidates) {
+    // No name filter: a file name may hold the filter's own wildcards ("[", "?").
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
         struct stat info { };
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         if (isTemporaryName(name, target.fileName()) && ::lstat(path.constData(), &info) == 0
-            && S_ISREG(info.st_mode))
+            && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
             ::unlink(path.constData());
     }
 }
 
-bool keepCopy(const QString &targetPath, const QByteArray &bytes, QString *why)
+bool keepCopy(const QString &targetPath, const QByteArray &bytes, const WriteCalls &calls,
+              QString *why)
 {
     for (int n = 0; n < 100; ++n) {
         const QString name
             = targetPath + u".unreadable"_s + (n == 0 ? QString() : u'-' + QString::number(n));
         const Target copy = resolve(name);
         if (!copy.exists && copy.refusal.isEmpty())
-            return replace(copy, bytes, why);
-        QByteArray kept;
-        if (read(copy, &kept, why) && kept == bytes)
+            return replace(copy, bytes, calls, why);
+        Contents kept;
+        if (read(copy, &kept, why) && kept.bytes == bytes)
             return true;
     }
     *why = u"has no room for another copy beside it"_s;

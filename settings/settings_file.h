@@ -7,36 +7,45 @@
 #include <QStringView>
 
 #include <optional>
+#include <utility>
 
-// The text of an INI-style settings file, line by line: "[section]" headers, "key=value" lines,
-// comments (";", "#") and blank lines. Every value is text. Setting a value changes only that
-// key's line; every other line is written back byte for byte, except lines that cannot be read
-// at all (no key, a NUL byte, bytes that are not UTF-8), which the reader skips and a rewrite
-// drops.
+// The text of an INI-style settings file: "[section]" headers, "key=value" lines, comments (";",
+// "#") and blank lines. Every value is text. Setting a value changes only that key's lines; every
+// other line stays byte for byte, its line break (LF or CRLF) included.
+//
+// A line that cannot be read at all (no key, a NUL byte, bytes that are not UTF-8) holds no value,
+// and toBytes() leaves it out, unless it begins like a section header ("["): then it still ends
+// the section before it (the keys below belong to a section nobody can name) and is always kept,
+// so a rewrite never moves those keys into another section.
+//
+// Every operation is one or two passes over the text, whatever the number of lines or of
+// duplicate keys; nothing is held per line.
 class SettingsFile {
 public:
-    static SettingsFile parse(const QByteArray &bytes);
+    explicit SettingsFile(QByteArray bytes = {});
+    static SettingsFile parse(const QByteArray &bytes) { return SettingsFile(bytes); }
 
-    // The value of the key's last line in the section (sections may be split), if there is one.
+    // The value of each key's last line in the section (sections may be split), if there is one.
+    QList<std::optional<QString>> values(QStringView section, const QList<QString> &keys) const;
     std::optional<QString> value(QStringView section, QStringView key) const;
-    // Replaces the key's last line, dropping earlier ones; a new key goes after the section's
-    // last key, a new section at the end of the file.
+
+    // Each key's last line takes the new text, its earlier lines go; a new key goes after the
+    // section's last key, a new section at the end of the file. One rewrite for all of them.
+    void setValues(QStringView section, const QList<std::pair<QString, QString>> &values);
     void setValue(QStringView section, QStringView key, const QString &text);
 
+    // Whether toBytes() leaves out lines that cannot be read.
     bool hasUnreadableLines() const;
-    QByteArray toBytes() const;
+    // The text as it is written back: the lines that cannot be read left out (and whether there
+    // were any).
+    QByteArray toBytes(bool *leftOut = nullptr) const;
+    // What toBytes() would give after setValues(), in one pass and without changing this text.
+    QByteArray withValues(QStringView section, const QList<std::pair<QString, QString>> &values,
+                          bool *leftOut = nullptr) const;
 
 private:
-    enum class Kind { Kept, Section, Entry, Unreadable }; // Kept: a comment or a blank line
-    struct Line {
-        QByteArray raw; // without its line break
-        Kind kind = Kind::Kept;
-        QString section; // the section the line is in, or the one it opens
-        QString key;
-        QString value;
-    };
+    QByteArray rewritten(QStringView section, const QList<std::pair<QString, QString>> &values,
+                         bool leaveOutUnreadable, bool *leftOut) const;
 
-    static Line entryLine(QStringView section, QStringView key, const QString &text);
-
-    QList<Line> m_lines;
+    QByteArray m_bytes;
 };

@@ -1,16 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/settings_store.h"
 
-#include "settings/regular_file.h"
-#include "settings/settings_file.h"
-
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
-#include <QLockFile>
-#include <QRandomGenerator>
-#include <QStandardPaths>
-#include <QThread>
+#include "settings/ini_file_backend.h"
 
 #include <charconv>
 #include <cmath>
@@ -20,22 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr QStringView kSection = u"Setting";
-// A close waits this long at most for another instance's write; then its position is not saved.
-constexpr std::chrono::milliseconds kLockBudget { 1000 };
-
-// Short sleeps of varying length, so that instances waiting together do not retry in step.
-bool lockWithin(QLockFile &lock, std::chrono::milliseconds budget)
-{
-    const QDeadlineTimer deadline(budget);
-    while (!lock.tryLock(0)) { // also breaks a lock whose owner is gone
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-            return false;
-        QThread::msleep(QRandomGenerator::global()->bounded(5, 20));
-    }
-    return true;
-}
 
 // Locale-independent shortest form: "4410" or "777.5".
 QString fromSingle(float value)
@@ -101,91 +76,43 @@ std::optional<ColorValue> toColorValue(QStringView text)
     return value;
 }
 
-ColorValue colorFrom(const SettingsFile &file, const ColorSetting &setting)
+ColorValue colorFrom(const std::optional<QString> &text, const ColorSetting &setting)
 {
-    const std::optional<QString> text = file.value(kSection, QString(setting.key));
     return (text ? toColorValue(*text) : std::nullopt).value_or(setting.defaultValue);
 }
 
 } // namespace
 
 SettingsStore::SettingsStore(QString filePath)
-    : m_filePath(std::move(filePath))
+    : SettingsStore(std::make_unique<IniFileBackend>(std::move(filePath)))
 {
 }
+
+SettingsStore::SettingsStore(std::unique_ptr<SettingsBackend> backend)
+    : m_backend(std::move(backend))
+{
+}
+
+SettingsStore::SettingsStore(SettingsStore &&) noexcept = default;
+SettingsStore &SettingsStore::operator=(SettingsStore &&) noexcept = default;
+SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::userFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + u"/Kestrum/Kestrum.conf"_s;
-}
-
-void SettingsStore::report(const QString &message) const
-{
-    if (message == m_lastReport)
-        return;
-    m_lastReport = message;
-    qWarning().noquote() << u"kestrum:"_s << message;
-}
-
-// The same line whether a read or a write finds it: one line per run for one trouble.
-QString SettingsStore::refusal(const QString &why) const
-{
-    return u"settings file %1 %2: not used, the defaults apply"_s.arg(m_filePath, why);
-}
-
-SettingsFile SettingsStore::load() const
-{
-    QByteArray bytes;
-    QString why;
-    if (!RegularFile::read(RegularFile::resolve(m_filePath), &bytes, &why))
-        report(refusal(why));
-    return SettingsFile::parse(bytes);
+    return IniFileBackend::userFilePath();
 }
 
 bool SettingsStore::write(std::initializer_list<SettingValue> values)
 {
-    const auto notSaved = [this](const QString &why) {
-        report(u"settings not saved to %1 (%2)"_s.arg(m_filePath, why));
-        return false;
-    };
-    if (const RegularFile::Target target = RegularFile::resolve(m_filePath);
-        !target.refusal.isEmpty()) {
-        report(refusal(target.refusal));
-        return false;
-    }
-    if (!QDir().mkpath(QFileInfo(m_filePath).path()))
-        return notSaved(u"its folder cannot be made"_s);
-    QLockFile lock(m_filePath + u".lock"_s);
-    if (!lockWithin(lock, kLockBudget))
-        return notSaved(lock.error() == QLockFile::LockFailedError
-                            ? u"another instance kept it locked for a second"_s
-                            : u"its lock cannot be made"_s);
-
-    // The file as it is now, whoever wrote it last.
-    const RegularFile::Target target = RegularFile::resolve(m_filePath);
-    QByteArray bytes;
-    QString why;
-    if (!RegularFile::read(target, &bytes, &why)) {
-        report(refusal(why));
-        return false;
-    }
-    RegularFile::removeLeftovers(target.path);
-    SettingsFile file = SettingsFile::parse(bytes);
-    // A rewrite drops the lines that cannot be read: they are kept aside first.
-    if (file.hasUnreadableLines() && !RegularFile::keepCopy(target.path, bytes, &why))
-        return notSaved(why);
+    QList<std::pair<QString, QString>> pairs;
     for (const SettingValue &value : values)
-        file.setValue(kSection, value.key.toString(), value.text);
-    const QByteArray updated = file.toBytes();
-    if (target.exists && updated == bytes)
-        return true;
-    return RegularFile::replace(target, updated, &why) || notSaved(why);
+        pairs.append({ value.key.toString(), value.text });
+    return m_backend->write(pairs);
 }
 
 QString SettingsStore::read(QAnyStringView key, const QString &defaultText) const
 {
-    return load().value(kSection, key.toString()).value_or(defaultText);
+    return m_backend->values({ key.toString() }).front().value_or(defaultText);
 }
 
 std::int16_t SettingsStore::position(QLatin1StringView key, float defaultValue) const
@@ -200,7 +127,7 @@ bool SettingsStore::setPosition(float top, float left)
 
 ColorValue SettingsStore::color(const ColorSetting &setting) const
 {
-    return colorFrom(load(), setting);
+    return colorFrom(m_backend->values({ QString(setting.key) }).front(), setting);
 }
 
 bool SettingsStore::setColor(const ColorSetting &setting, ColorValue value)
@@ -210,10 +137,12 @@ bool SettingsStore::setColor(const ColorSetting &setting, ColorValue value)
 
 OutcomeColors SettingsStore::outcomeColors() const
 {
-    const SettingsFile file = load();
+    const QList<std::optional<QString>> texts = m_backend->values(
+        { QString(Setting::surplusColor.key), QString(Setting::deficitColor.key),
+          QString(Setting::zeroColor.key) });
     OutcomeColors colors;
-    colors.surplus = colorFrom(file, Setting::surplusColor);
-    colors.deficit = colorFrom(file, Setting::deficitColor);
-    colors.zero = colorFrom(file, Setting::zeroColor);
+    colors.surplus = colorFrom(texts[0], Setting::surplusColor);
+    colors.deficit = colorFrom(texts[1], Setting::deficitColor);
+    colors.zero = colorFrom(texts[2], Setting::zeroColor);
     return colors;
 }

@@ -9,8 +9,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
-class SettingsFile;
+class SettingsBackend;
 
 // One colour setting: its key and the colour used while it is absent or unusable.
 struct ColorSetting {
@@ -31,27 +32,26 @@ struct SettingValue {
     QString text;
 };
 
-// The per-user settings: text values under application "Kestrum", section "Setting", kept in an
-// INI-style file. Nothing is cached: every read reads the whole file anew, and every write takes
-// the file's lock, reads the file as it is then, changes only its own keys and replaces the file
-// in one step. So a value another instance wrote is seen at the next read, whatever the file's
-// size and time, and two instances never undo each other's keys.
-//
-// Only a regular file (or a symlink to one) is used. Anything else there, or a write that cannot
-// be completed, leaves the file as it was; the defaults apply and one line on stderr says why.
+// The per-user settings: text values under application "Kestrum", section "Setting", with their
+// defaults and conversions. Where they are kept is the backend's business: an INI-style file here
+// (IniFileBackend, which says what a read and a write promise). A value another instance wrote is
+// seen at the next read; a write changes only its own keys, all in one step.
 class SettingsStore {
 public:
+    // The settings in that INI-style file.
     explicit SettingsStore(QString filePath);
+    explicit SettingsStore(std::unique_ptr<SettingsBackend> backend);
+    SettingsStore(SettingsStore &&) noexcept;
+    SettingsStore &operator=(SettingsStore &&) noexcept;
+    ~SettingsStore();
 
-    // $XDG_CONFIG_HOME/Kestrum/Kestrum.conf (normally ~/.config), where Qt keeps settings.
+    // $XDG_CONFIG_HOME/Kestrum/Kestrum.conf (normally ~/.config).
     static QString userFilePath();
-
-    const QString &filePath() const { return m_filePath; }
 
     // The stored text, or the default when the key is absent. Reading never creates a key.
     QString read(QAnyStringView key, const QString &defaultText) const;
     // Creates the file, section and keys as needed, all in one write. False when nothing was
-    // written: the lock was not had within a second, or the file could not be completely written.
+    // written: the lock was not had in time, or the file could not be completely written.
     bool write(std::initializer_list<SettingValue> values);
     bool write(QAnyStringView key, const QString &text) { return write({ { key, text } }); }
 
@@ -63,14 +63,10 @@ public:
 
     ColorValue color(const ColorSetting &setting) const;
     bool setColor(const ColorSetting &setting, ColorValue value);
-    // The three outcome colours, read in the order KColor, AColor, SColor.
+    // The three outcome colours, read in the order KColor, AColor, SColor, from one state of the
+    // store.
     OutcomeColors outcomeColors() const;
 
 private:
-    SettingsFile load() const;
-    QString refusal(const QString &why) const;
-    void report(const QString &message) const;
-
-    QString m_filePath;
-    mutable QString m_lastReport; // each distinct trouble is told once, not at every read
+    std::unique_ptr<SettingsBackend> m_backend;
 };

@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The settings store where the file system fails it or holds something other than a file.
-#include "settings/regular_file.h"
+#include "settings/ini_file_backend.h"
 #include "settings/settings_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <memory>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -46,8 +51,8 @@ QByteArray native(const QString &path)
 }
 
 // Faults put into the system calls a write goes through.
-enum class Fault { ShortThenNoSpace, NoSpace, NothingWritten, SyncFails, CloseFails };
-Fault g_fault;
+enum class Fault { None, ShortThenNoSpace, NoSpace, NothingWritten, SyncFails, CloseFails };
+Fault g_fault = Fault::None;
 bool g_wroteOnce = false;
 
 ssize_t faultyWrite(int fd, const void *data, size_t size)
@@ -83,6 +88,39 @@ int faultyClose(int fd)
         return -1;
     }
     return result;
+}
+
+// What the previous release's save (QLockFile on the same lock file) finds in the middle of a
+// write of this release.
+QString g_lockPath;
+struct PreviousRelease {
+    bool asked = false;
+    bool locked = false;
+    QLockFile::LockError error = QLockFile::NoError;
+    qint64 pid = 0;
+    bool lockFileStays = false;
+} g_previousRelease;
+
+ssize_t writeAskingThePreviousRelease(int fd, const void *data, size_t size)
+{
+    if (!g_previousRelease.asked) {
+        g_previousRelease.asked = true;
+        QLockFile theirs(g_lockPath);
+        g_previousRelease.locked = theirs.tryLock(100);
+        g_previousRelease.error = theirs.error();
+        theirs.getLockInfo(&g_previousRelease.pid, nullptr, nullptr);
+        theirs.unlock();
+        g_previousRelease.lockFileStays = QFile::exists(g_lockPath);
+    }
+    return ::write(fd, data, size);
+}
+
+// A store whose writes go through the faulty calls and wait briefly for a lock held elsewhere.
+SettingsStore faultyStore(const QString &path)
+{
+    const IniFileBackend::Options options { { faultyWrite, faultySync, faultyClose },
+                                            std::chrono::milliseconds(300) };
+    return SettingsStore(std::make_unique<IniFileBackend>(path, options));
 }
 
 enum class Node { DeviceLink, FifoLink, Fifo, FolderLink, Folder, Socket, LinkLoop };
@@ -135,11 +173,20 @@ private slots:
     void onlyRegularFilesAreUsed_data();
     void onlyRegularFilesAreUsed();
     void symlinkToAFileStaysALink();
+    void hugeFileIsNotUsed();
+    void lockHeldByALiveInstanceMeansNotSaved_data();
     void lockHeldByALiveInstanceMeansNotSaved();
+    void staleLockDoesNotStopTheSave_data();
+    void staleLockDoesNotStopTheSave();
+    void previousReleaseWaitsForThisOne();
 
 private:
     QString folder() const { return QFileInfo(m_path).path(); }
-    QStringList filesInFolder() const { return QDir(folder()).entryList(QDir::Files); }
+    QStringList filesInFolder() const
+    {
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs
+                                        | QDir::NoDotAndDotDot);
+    }
 
     QTemporaryDir m_home;
     QString m_path;
@@ -156,7 +203,7 @@ void TestSettingsFaults::init()
 
 void TestSettingsFaults::cleanup()
 {
-    RegularFile::setWriteCallsForTesting(RegularFile::systemWriteCalls());
+    g_fault = Fault::None;
     ::umount(native(folder()).constData()); // the tiny disk, where there is one
 }
 
@@ -178,9 +225,8 @@ void TestSettingsFaults::failedWriteKeepsTheFile()
     writeFile(m_path, kSeed);
     g_fault = fault;
     g_wroteOnce = false;
-    RegularFile::setWriteCallsForTesting({ faultyWrite, faultySync, faultyClose });
 
-    SettingsStore store(m_path);
+    SettingsStore store = faultyStore(m_path);
     QTest::ignoreMessage(
         QtWarningMsg,
         QRegularExpression(u"^kestrum: settings not saved to .*Kestrum.conf \\("_s + why));
@@ -189,7 +235,7 @@ void TestSettingsFaults::failedWriteKeepsTheFile()
     QCOMPARE(contentsOf(m_path), kSeed);
     QCOMPARE(filesInFolder(), QStringList { u"Kestrum.conf"_s }); // no temporary, no lock
 
-    RegularFile::setWriteCallsForTesting(RegularFile::systemWriteCalls());
+    g_fault = Fault::None;
     QVERIFY(store.setPosition(4500.0f, 6000.0f));
     QCOMPARE(store.position(Setting::top, 0), 4500);
     QCOMPARE(store.color(Setting::surplusColor), 255);
@@ -306,12 +352,17 @@ void TestSettingsFaults::onlyRegularFilesAreUsed()
         ::close(socketFd);
 }
 
+// The file written is the link's target, and the leftovers that go are those beside it, even
+// where its name holds what a wildcard would take for a pattern.
 void TestSettingsFaults::symlinkToAFileStaysALink()
 {
-    const QString real = m_home.filePath(u"dotfiles/kestrum.ini"_s);
-    QVERIFY(QDir().mkpath(QFileInfo(real).path()));
+    const QString real = m_home.filePath(u"dotfiles/kestrum[1].ini"_s);
+    const QDir dotfiles = QFileInfo(real).dir();
+    QVERIFY(dotfiles.mkpath(u"."_s));
     writeFile(real, kSeed);
-    QCOMPARE(::symlink("../dotfiles/kestrum.ini", native(m_path).constData()), 0);
+    writeFile(dotfiles.filePath(u".kestrum[1].ini.tmp-77-Ab12Cd34"_s), "left over");
+    writeFile(dotfiles.filePath(u"kestrum[1].ini.bak"_s), "mine");
+    QCOMPARE(::symlink("../dotfiles/kestrum[1].ini", native(m_path).constData()), 0);
 
     SettingsStore store(m_path);
     QCOMPARE(store.position(Setting::left, 0), 300);
@@ -323,29 +374,137 @@ void TestSettingsFaults::symlinkToAFileStaysALink()
              QByteArray("; kept by hand\n[Setting]\nTp=45\nLf=60\nKColor=255\nAColor=9\n\n"
                         "[Other]\nk/=v\n"));
     QCOMPARE(store.color(Setting::deficitColor), 9);
+    QCOMPARE(dotfiles.entryList(QDir::Files | QDir::Hidden),
+             QStringList({ u"kestrum[1].ini"_s, u"kestrum[1].ini.bak"_s }));
 }
 
-// The lock's owner is alive (this process): the write gives up after about a second.
-void TestSettingsFaults::lockHeldByALiveInstanceMeansNotSaved()
+// A file far larger than any settings file (sparse here) is neither read into memory nor
+// rewritten: the defaults apply and one line says why.
+void TestSettingsFaults::hugeFileIsNotUsed()
 {
     writeFile(m_path, kSeed);
-    QLockFile other(m_path + u".lock"_s);
-    QVERIFY(other.tryLock(0));
-
+    QCOMPARE(::truncate(native(m_path).constData(), off_t(300) << 20), 0);
     SettingsStore store(m_path);
     QTest::ignoreMessage(
         QtWarningMsg,
-        QRegularExpression(
-            u"not saved to .* \\(another instance kept it locked for a second\\)$"_s));
-    QElapsedTimer waited;
-    waited.start();
+        QRegularExpression(u"^kestrum: settings file .*Kestrum.conf is larger than "
+                           "256 MiB: not used, the defaults apply$"_s));
+    QCOMPARE(store.position(Setting::top, 90.0f), 90);
+    QCOMPARE(store.outcomeColors().surplus, 0);
+    QVERIFY(!store.setPosition(15.0f, 30.0f));
+    QCOMPARE(QFileInfo(m_path).size(), qint64(300) << 20);
+    QCOMPARE(filesInFolder(), QStringList { u"Kestrum.conf"_s });
+}
+
+// The lock's owner is alive (this process): the write gives up once its wait is over and
+// changes nothing. The previous release takes the lock file with QLockFile; this release's other
+// instances take the folder's lock.
+void TestSettingsFaults::lockHeldByALiveInstanceMeansNotSaved_data()
+{
+    QTest::addColumn<bool>("previousRelease");
+    QTest::newRow("the previous release's lock file") << true;
+    QTest::newRow("this release's lock") << false;
+}
+
+void TestSettingsFaults::lockHeldByALiveInstanceMeansNotSaved()
+{
+    QFETCH(bool, previousRelease);
+    writeFile(m_path, kSeed);
+    QLockFile lockFile(m_path + u".lock"_s);
+    const int folderFd = ::open(native(folder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folderFd >= 0);
+    if (previousRelease)
+        QVERIFY(lockFile.tryLock(0));
+    else
+        QCOMPARE(::flock(folderFd, LOCK_EX | LOCK_NB), 0);
+
+    SettingsStore store = faultyStore(m_path);
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"not saved to .* \\(another instance kept it locked\\)$"_s));
     QVERIFY(!store.setPosition(4500.0f, 6000.0f));
-    QVERIFY2(waited.elapsed() < 10000, "the wait for the lock must be bounded");
     QCOMPARE(contentsOf(m_path), kSeed);
 
-    other.unlock();
+    lockFile.unlock();
+    ::close(folderFd);
     QVERIFY(store.setPosition(4500.0f, 6000.0f));
     QCOMPARE(store.position(Setting::left, 0), 6000);
+}
+
+enum class Stale { Empty, EmptyJustMade, Garbage, DeadProcess, Folder, Fifo, DanglingLink };
+
+// A lock file that nobody holds (left by a crash, empty when the crash came before its first
+// byte), or something else under its name, costs the next save nothing; only lock files are
+// removed.
+void TestSettingsFaults::staleLockDoesNotStopTheSave_data()
+{
+    QTest::addColumn<Stale>("stale");
+    QTest::newRow("empty") << Stale::Empty;
+    QTest::newRow("empty, just made") << Stale::EmptyJustMade;
+    QTest::newRow("garbage") << Stale::Garbage;
+    QTest::newRow("a process that is gone") << Stale::DeadProcess;
+    QTest::newRow("a folder") << Stale::Folder;
+    QTest::newRow("a FIFO") << Stale::Fifo;
+    QTest::newRow("a dangling symlink") << Stale::DanglingLink;
+}
+
+void TestSettingsFaults::staleLockDoesNotStopTheSave()
+{
+    QFETCH(Stale, stale);
+    writeFile(m_path, kSeed);
+    const QString lock = m_path + u".lock"_s;
+    switch (stale) {
+    case Stale::Empty:
+    case Stale::EmptyJustMade: writeFile(lock, {}); break;
+    case Stale::Garbage: writeFile(lock, "\x01\x02 not a lock\n"); break;
+    case Stale::DeadProcess: {
+        QProcess gone;
+        gone.start(u"true"_s);
+        QVERIFY(gone.waitForFinished());
+        writeFile(lock,
+                  QByteArray::number(gone.processId()) + "\ntrue\n"
+                      + QSysInfo::machineHostName().toUtf8() + '\n');
+        break;
+    }
+    case Stale::Folder: QVERIFY(QDir().mkdir(lock)); break;
+    case Stale::Fifo: QCOMPARE(::mkfifo(native(lock).constData(), 0600), 0); break;
+    case Stale::DanglingLink: QCOMPARE(::symlink("nowhere", native(lock).constData()), 0); break;
+    }
+    // Made a while ago, as by a crash in an earlier run: the previous release takes a lock file's
+    // flock within microseconds of making it, and only a fresh empty one is given that time.
+    const timespec times[2] = { { 1, 0 }, { 1, 0 } };
+    if (stale != Stale::EmptyJustMade)
+        QCOMPARE(::utimensat(AT_FDCWD, native(lock).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    SettingsStore store = faultyStore(m_path);
+    QVERIFY(store.setPosition(4500.0f, 6000.0f));
+    QCOMPARE(SettingsStore(m_path).position(Setting::top, 0), 4500);
+    QVERIFY(store.setColor(Setting::zeroColor, 5));
+    QCOMPARE(SettingsStore(m_path).color(Setting::zeroColor), 5);
+    const bool lockFile = stale == Stale::Empty || stale == Stale::EmptyJustMade
+        || stale == Stale::Garbage || stale == Stale::DeadProcess;
+    QCOMPARE(QFileInfo::exists(lock) || QFileInfo(lock).isSymLink(), !lockFile);
+}
+
+// The previous release locks the same file with QLockFile: during a save of this release it finds
+// the lock taken by a live process (this one) and leaves it alone.
+void TestSettingsFaults::previousReleaseWaitsForThisOne()
+{
+    writeFile(m_path, kSeed);
+    g_lockPath = m_path + u".lock"_s;
+    g_previousRelease = {};
+    IniFileBackend::Options options = IniFileBackend::defaultOptions();
+    options.calls.write = writeAskingThePreviousRelease;
+    SettingsStore store(std::make_unique<IniFileBackend>(m_path, options));
+    QVERIFY(store.setPosition(4500.0f, 6000.0f));
+    QVERIFY(g_previousRelease.asked);
+    QVERIFY(!g_previousRelease.locked);
+    QCOMPARE(g_previousRelease.error, QLockFile::LockFailedError);
+    QCOMPARE(g_previousRelease.pid, QCoreApplication::applicationPid());
+    QVERIFY(g_previousRelease.lockFileStays);
+
+    QLockFile afterwards(g_lockPath);
+    QVERIFY(afterwards.tryLock(0));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFaults)

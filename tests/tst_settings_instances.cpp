@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,7 +50,7 @@ private slots:
     void twoInstancesKeepEachOthersKeys();
     void positionIsSavedAsOnePair();
     void tenInstancesSavingAtOnceAllSave();
-    void lockOfAKilledInstanceIsBroken();
+    void instanceKilledInItsWriteLeavesNothingPastTheNextStart();
 
 private:
     QTemporaryDir m_home;
@@ -66,7 +67,9 @@ void TestSettingsInstances::init()
 // drops the other's newest keys.
 void TestSettingsInstances::twoInstancesKeepEachOthersKeys()
 {
-    constexpr int count = 150;
+    // Enough interleaved writes for a write from a stale copy, or one without the lock, to lose
+    // keys in every run (with five each, a write without the lock went unnoticed now and then).
+    constexpr int count = 20;
     std::vector<std::unique_ptr<QProcess>> instances;
     for (const QString &prefix : { u"A"_s, u"B"_s })
         instances.push_back(startInstance({ u"keys"_s, m_path, prefix, QString::number(count) }));
@@ -80,12 +83,12 @@ void TestSettingsInstances::twoInstancesKeepEachOthersKeys()
 }
 
 // Each instance saves positions whose top equals their left: a file with a top and a left that
-// differ holds halves of two saves.
+// differ holds halves of two saves. (Saving the two in two writes shows within ten saves each.)
 void TestSettingsInstances::positionIsSavedAsOnePair()
 {
     std::vector<std::unique_ptr<QProcess>> instances;
     for (const QString &first : { u"1"_s, u"100001"_s })
-        instances.push_back(startInstance({ u"positions"_s, m_path, first, u"150"_s }));
+        instances.push_back(startInstance({ u"positions"_s, m_path, first, u"20"_s }));
     int pairsSeen = 0;
     while (std::any_of(instances.cbegin(), instances.cend(),
                        [](const auto &p) { return p->state() != QProcess::NotRunning; })) {
@@ -120,20 +123,29 @@ void TestSettingsInstances::tenInstancesSavingAtOnceAllSave()
     QVERIFY2(top % 1000 == 0 && top >= 1000 && top <= 10000, qPrintable(QString::number(top)));
 }
 
-void TestSettingsInstances::lockOfAKilledInstanceIsBroken()
+// Killed after taking the lock and beginning the new file: its lock file and its temporary are
+// left, and go at the next start, before any save; the file is as it was.
+void TestSettingsInstances::instanceKilledInItsWriteLeavesNothingPastTheNextStart()
 {
-    QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
-    const auto holder = startInstance({ u"hold-lock"_s, m_path });
-    QVERIFY(holder->waitForReadyRead(kHangLimitMs));
-    QCOMPARE(holder->readAll(), QByteArray("locked\n"));
-    holder->kill();
-    QVERIFY(holder->waitForFinished(kHangLimitMs));
-    QVERIFY2(QFile::exists(m_path + u".lock"_s), "a killed instance leaves its lock behind");
+    const QDir folder = QFileInfo(m_path).dir();
+    QVERIFY(folder.mkpath(u"."_s));
+    QFile seed(m_path);
+    QVERIFY(seed.open(QIODevice::WriteOnly));
+    seed.write("[Setting]\nTp=1\nLf=2\n");
+    seed.close();
+    const auto writer = startInstance({ u"stuck-writing"_s, m_path });
+    QVERIFY(writer->waitForReadyRead(kHangLimitMs));
+    QCOMPARE(writer->readAll(), QByteArray("writing\n"));
+    writer->kill();
+    QVERIFY(writer->waitForFinished(kHangLimitMs));
+    const auto leftBehind
+        = [&] { return folder.entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    QCOMPARE(leftBehind().size(), 3);
+    QVERIFY2(leftBehind().contains(u"Kestrum.conf.lock"_s), qPrintable(leftBehind().join(u' ')));
 
-    SettingsStore store(m_path);
-    QVERIFY(store.setColor(Setting::deficitColor, 3));
-    QCOMPARE(store.color(Setting::deficitColor), 3);
-    QVERIFY(!QFile::exists(m_path + u".lock"_s));
+    const SettingsStore store(m_path);
+    QCOMPARE(leftBehind(), QStringList { u"Kestrum.conf"_s });
+    QCOMPARE(store.position(Setting::left, 0), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsInstances)

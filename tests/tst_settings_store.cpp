@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/settings_store.h"
 
+#include "settings/regular_file.h"
 #include "settings/settings_file.h"
 
 #include <QDir>
@@ -8,9 +9,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +43,8 @@ private slots:
     void initTestCase();
     void init();
 
-    void userStoreLivesUnderXdgConfigHome();
+    void userStoreFollowsTheXdgRules_data();
+    void userStoreFollowsTheXdgRules();
     void firstRunGivesDefaultsAndCreatesNothing();
     void positionFromText_data();
     void positionFromText();
@@ -58,7 +64,20 @@ private slots:
     void oddKeysAreReadAgain_data();
     void oddKeysAreReadAgain();
     void unreadableFileIsCopiedAsideOncePerContent();
-    void leftoverTemporariesAreRemoved();
+    void keysBelowAnUnreadableHeaderAreNotOurs_data();
+    void keysBelowAnUnreadableHeaderAreNotOurs();
+    void lineBreaksStayAsFound_data();
+    void lineBreaksStayAsFound();
+    void byteOrderMarkOnlyAtTheStart_data();
+    void byteOrderMarkOnlyAtTheStart();
+    void duplicatesGoAtTheNextSave();
+    void stampIsTrustedOnlyAWhileAfterAChange_data();
+    void stampIsTrustedOnlyAWhileAfterAChange();
+    void changeInPlaceIsSeenThoughTimesArePutBack_data();
+    void changeInPlaceIsSeenThoughTimesArePutBack();
+    void onlyOwnLeftoversAreRemoved_data();
+    void onlyOwnLeftoversAreRemoved();
+    void liveWritersTemporarySurvivesAStart();
 
 private:
     QTemporaryDir m_home;
@@ -68,20 +87,80 @@ private:
 void TestSettingsStore::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    // Before any QSettings exists: Qt reads the variable once per process.
-    qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toLocal8Bit());
 }
 
 void TestSettingsStore::init()
 {
-    m_path = m_home.filePath(u"%1/Kestrum.conf"_s.arg(QTest::currentTestFunction()));
+    m_path = QDir::cleanPath(m_home.filePath(
+        u"%1/%2/Kestrum.conf"_s.arg(QTest::currentTestFunction(), QTest::currentDataTag())));
     QDir().mkpath(QFileInfo(m_path).path());
     QTest::failOnWarning(QRegularExpression(u"."_s)); // only the lines a test expects
 }
 
-void TestSettingsStore::userStoreLivesUnderXdgConfigHome()
+// Sets or (for a null value) removes an environment variable for as long as it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+void TestSettingsStore::userStoreFollowsTheXdgRules_data()
 {
-    QCOMPARE(SettingsStore::userFilePath(), m_home.filePath(u"config/Kestrum/Kestrum.conf"_s));
+    QTest::addColumn<QByteArray>("xdgConfigHome"); // null: not set
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QString>("expected"); // "<home>" for this test's folder, "<account>" for
+                                           // the home folder of the account
+    QTest::newRow("absolute") << QByteArray("/srv/cfg") << QByteArray("/home/x")
+                              << u"/srv/cfg/Kestrum/Kestrum.conf"_s;
+    QTest::newRow("trailing slash")
+        << QByteArray("/srv/cfg/") << QByteArray("/home/x") << u"/srv/cfg/Kestrum/Kestrum.conf"_s;
+    QTest::newRow("relative is ignored")
+        << QByteArray("relcfg") << QByteArray("<home>") << u"<home>/.config/Kestrum/Kestrum.conf"_s;
+    QTest::newRow("empty is ignored")
+        << QByteArray("") << QByteArray("<home>") << u"<home>/.config/Kestrum/Kestrum.conf"_s;
+    QTest::newRow("not set") << QByteArray() << QByteArray("<home>")
+                             << u"<home>/.config/Kestrum/Kestrum.conf"_s;
+    QTest::newRow("no HOME") << QByteArray() << QByteArray()
+                             << u"<account>/.config/Kestrum/Kestrum.conf"_s;
+    QTest::newRow("empty HOME") << QByteArray() << QByteArray("")
+                                << u"<account>/.config/Kestrum/Kestrum.conf"_s;
+    QTest::newRow("relative HOME") << QByteArray("rel") << QByteArray("somewhere")
+                                   << u"<account>/.config/Kestrum/Kestrum.conf"_s;
+}
+
+void TestSettingsStore::userStoreFollowsTheXdgRules()
+{
+    QFETCH(QByteArray, xdgConfigHome);
+    QFETCH(QByteArray, home);
+    QFETCH(QString, expected);
+    const QByteArray here = QFile::encodeName(m_home.path());
+    const ScopedVariable config("XDG_CONFIG_HOME", xdgConfigHome);
+    const ScopedVariable homeVariable("HOME", home == "<home>" ? here : home);
+    const passwd *account = ::getpwuid(::getuid());
+    QVERIFY(account && account->pw_dir);
+    expected.replace(u"<home>"_s, m_home.path());
+    expected.replace(u"<account>"_s, QDir::cleanPath(QFile::decodeName(account->pw_dir)));
+    QCOMPARE(SettingsStore::userFilePath(), expected);
 }
 
 void TestSettingsStore::firstRunGivesDefaultsAndCreatesNothing()
@@ -328,7 +407,7 @@ void TestSettingsStore::commentsBlankLinesAndOtherSectionsStay()
                         "SColor=8\n"
                         "Tp=1500\n"
                         "Lf=-45\n"
-                        "# the end\n"));
+                        "# the end")); // still without a line break
 }
 
 void TestSettingsStore::oddKeysAreReadAgain_data()
@@ -386,26 +465,232 @@ void TestSettingsStore::unreadableFileIsCopiedAsideOncePerContent()
                            u"Kestrum.conf.unreadable-1"_s }));
 }
 
-// A write killed between creating its temporary file and renaming it leaves the temporary.
-void TestSettingsStore::leftoverTemporariesAreRemoved()
+// Keys under a header that cannot be read belong to a section nobody can name: they are never
+// read as the program's own, and a rewrite leaves them below that header, byte for byte.
+void TestSettingsStore::keysBelowAnUnreadableHeaderAreNotOurs_data()
 {
-    const QDir folder(QFileInfo(m_path).path());
-    const QStringList names { u"Kestrum.conf.Ab12Cd"_s,
-                              u"Kestrum.conf.zzzzzz"_s,
-                              u"Kestrum.conf.unreadable-2.x1Y2z3"_s,
-                              u"Kestrum.conf.unreadable"_s,
-                              u"Kestrum.conf.Ab12C"_s,
-                              u"Kestrum.conf.bak"_s,
-                              u"Kestrum.conf.Ab-2Cd"_s,
-                              u"Other.conf.Ab12Cd"_s };
-    for (const QString &name : names)
-        writeFile(folder.filePath(name), "left over");
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("Shift_JIS") << QByteArray("[\x90\x46]"); // 色
+    QTest::newRow("Latin-1") << QByteArray("[Caf\xe9]");
+    QTest::newRow("NUL") << QByteArray("[Set\0ting]", 10);
+    QTest::newRow("text after the bracket") << QByteArray("[Other] ; kept by hand");
+    QTest::newRow("no closing bracket") << QByteArray("[Other");
+    QTest::newRow("Latin-1 with an equals sign") << QByteArray("[Caf\xe9=1]x");
+}
+
+void TestSettingsStore::keysBelowAnUnreadableHeaderAreNotOurs()
+{
+    QFETCH(QByteArray, header);
+    const QByteArray foreign = header + "\nKColor=255\nAColor=99\n";
+    writeFile(m_path, "[Setting]\nTp=15\n" + foreign);
     SettingsStore store(m_path);
-    QVERIFY(store.setColor(Setting::zeroColor, 1));
-    QCOMPARE(folder.entryList(QDir::Files),
-             QStringList({ u"Kestrum.conf"_s, u"Kestrum.conf.Ab-2Cd"_s, u"Kestrum.conf.Ab12C"_s,
-                           u"Kestrum.conf.bak"_s, u"Kestrum.conf.unreadable"_s,
-                           u"Other.conf.Ab12Cd"_s }));
+    QCOMPARE(store.color(Setting::surplusColor), 0);
+    QCOMPARE(store.outcomeColors().deficit, 16576);
+
+    QVERIFY(store.setColor(Setting::surplusColor, 16));
+    QVERIFY(store.setPosition(30.0f, 45.0f));
+    QCOMPARE(contentsOf(m_path), "[Setting]\nTp=30\nKColor=16\nLf=45\n" + foreign);
+    QCOMPARE(store.outcomeColors().surplus, 16);
+    QCOMPARE(store.outcomeColors().deficit, 16576);
+    QVERIFY2(!QFile::exists(m_path + u".unreadable"_s), "nothing was left out");
+}
+
+// A rewritten line keeps its own line break; a new line takes the one most lines have.
+void TestSettingsStore::lineBreaksStayAsFound_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("all CRLF") << QByteArray("; mine\r\n[Setting]\r\nTp=1\r\n\r\n[Other]\r\nk=v\r\n")
+                              << QByteArray("; mine\r\n[Setting]\r\nTp=30\r\nLf=45\r\n\r\n"
+                                            "[Other]\r\nk=v\r\n");
+    QTest::newRow("one CRLF line among LF lines")
+        << QByteArray("[Setting]\nTp=1\r\nKColor=2\n\n")
+        << QByteArray("[Setting]\nTp=30\r\nKColor=2\nLf=45\n\n");
+    QTest::newRow("CRLF, new section")
+        << QByteArray("; mine\r\n[Other]\r\nk=v\r\n")
+        << QByteArray("; mine\r\n[Other]\r\nk=v\r\n\r\n[Setting]\r\nTp=30\r\nLf=45\r\n");
+    QTest::newRow("CRLF, no break at the end")
+        << QByteArray("[Setting]\r\nKColor=2")
+        << QByteArray("[Setting]\r\nKColor=2\r\nTp=30\r\nLf=45\r\n");
+    QTest::newRow("CRLF, replaced last line without a break")
+        << QByteArray("[Setting]\r\nLf=2\r\nTp=1") << QByteArray("[Setting]\r\nLf=45\r\nTp=30");
+}
+
+void TestSettingsStore::lineBreaksStayAsFound()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    writeFile(m_path, before);
+    SettingsStore store(m_path);
+    QVERIFY(store.setPosition(30.0f, 45.0f));
+    QCOMPARE(contentsOf(m_path), after);
+    QCOMPARE(store.position(Setting::top, 0), 30);
+}
+
+// A byte-order mark counts only at the file's very first bytes, before a rewrite and after it.
+void TestSettingsStore::byteOrderMarkOnlyAtTheStart_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("surplus"); // the KColor read, before and after the save
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("at the start") << QByteArray("\xEF\xBB\xBF[Setting]\nKColor=255\n") << 255
+                                  << QByteArray("\xEF\xBB\xBF[Setting]\nKColor=255\nAColor=9\n");
+    QTest::newRow("after a blank") << QByteArray(" \xEF\xBB\xBF[Setting]\nKColor=255\n") << 0
+                                   << QByteArray("KColor=255\n\n[Setting]\nAColor=9\n");
+    QTest::newRow("after an unreadable line")
+        << QByteArray("\xff\n\xEF\xBB\xBF[Setting]\nKColor=255\n") << 0
+        << QByteArray("KColor=255\n\n[Setting]\nAColor=9\n");
+    QTest::newRow("before a key, second line")
+        << QByteArray("Tp\0=1\n\xEF\xBB\xBFKColor=255\n[Setting]\n", 30) << 0
+        << QByteArray("\n\xEF\xBB\xBFKColor=255\n[Setting]\nAColor=9\n");
+}
+
+void TestSettingsStore::byteOrderMarkOnlyAtTheStart()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, surplus);
+    QFETCH(QByteArray, after);
+    writeFile(m_path, before);
+    SettingsStore store(m_path);
+    QCOMPARE(store.color(Setting::surplusColor), surplus);
+    QVERIFY(store.setColor(Setting::deficitColor, 9));
+    QCOMPARE(contentsOf(m_path), after);
+    QCOMPARE(SettingsStore(m_path).color(Setting::surplusColor), surplus);
+}
+
+// Duplicate keys (a hand-edited file, another program appending) collapse into one line at the
+// next save, wherever they are; the last one read is the value.
+void TestSettingsStore::duplicatesGoAtTheNextSave()
+{
+    QByteArray file = "[Setting]\nTp=1\n[Other]\nTp=7\n[Setting]\n";
+    for (int i = 0; i < 1000; ++i)
+        file += "Tp=" + QByteArray::number(i) + "\nLf=" + QByteArray::number(i) + "\n";
+    file += "; end\n";
+    writeFile(m_path, file);
+    SettingsStore store(m_path);
+    QCOMPARE(store.position(Setting::top, 0), 999);
+    QVERIFY(store.setPosition(30.0f, 45.0f));
+    QCOMPARE(contentsOf(m_path),
+             QByteArray("[Setting]\n[Other]\nTp=7\n[Setting]\nTp=30\nLf=45\n; end\n"));
+}
+
+// Two changes within one tick of the file system's clock (a whole second on some) get the same
+// times: a stamp is trusted only when taken a while after the change it shows, and until then
+// the file's bytes decide. (Kernels with fine-grained change times never give two changes the
+// same one, which hides a store that trusts every stamp from the test below.)
+void TestSettingsStore::stampIsTrustedOnlyAWhileAfterAChange_data()
+{
+    QTest::addColumn<bool>("aWhileAfter");
+    QTest::newRow("just written") << false;
+    QTest::newRow("written 200 ms before") << true;
+}
+
+void TestSettingsStore::stampIsTrustedOnlyAWhileAfterAChange()
+{
+    QFETCH(bool, aWhileAfter);
+    writeFile(m_path, "[Setting]\nTp=1\n");
+    if (aWhileAfter)
+        QThread::msleep(200);
+    RegularFile::Contents contents;
+    QString why;
+    QVERIFY(RegularFile::read(RegularFile::resolve(m_path), &contents, &why));
+    QCOMPARE(contents.bytes, QByteArray("[Setting]\nTp=1\n"));
+    QCOMPARE(contents.settled, aWhileAfter);
+}
+
+// What a read found is kept while the file is unchanged; a change in place, of the same size and
+// with its modification time put back, still shows at the next read: a while after the read by
+// its change time, at once (within the same tick of the file system's clock) by its bytes.
+void TestSettingsStore::changeInPlaceIsSeenThoughTimesArePutBack_data()
+{
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("a while after the file was read") << false;
+    QTest::newRow("at once") << true;
+}
+
+void TestSettingsStore::changeInPlaceIsSeenThoughTimesArePutBack()
+{
+    QFETCH(bool, atOnce);
+    writeFile(m_path, "[Setting]\nKColor=111111\n# a note\n");
+    if (!atOnce)
+        QThread::msleep(200); // older than any file system clock's tick when read
+    SettingsStore store(m_path);
+    QCOMPARE(store.color(Setting::surplusColor), 111111);
+    struct stat before { };
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &before), 0);
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(17));
+        QCOMPARE(file.write("222222"), 6);
+    }
+    const timespec times[2] = { before.st_atim, before.st_mtim };
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0), 0);
+    QCOMPARE(store.color(Setting::surplusColor), 222222);
+    QCOMPARE(store.outcomeColors().surplus, 222222);
+}
+
+// What a write killed before its rename leaves goes at the next start and at the next write;
+// what is not the program's own stays, whatever its name looks like.
+void TestSettingsStore::onlyOwnLeftoversAreRemoved_data()
+{
+    QTest::addColumn<bool>("byWrite"); // or by a start alone
+    QTest::newRow("at the next start") << false;
+    QTest::newRow("at the next write") << true;
+}
+
+void TestSettingsStore::onlyOwnLeftoversAreRemoved()
+{
+    QFETCH(bool, byWrite);
+    const QDir folder(QFileInfo(m_path).path());
+    const QStringList leftovers { u".Kestrum.conf.tmp-4242-Ab12Cd34"_s,
+                                  u".Kestrum.conf.unreadable.tmp-1-zzzzzzzz"_s,
+                                  u".Kestrum.conf.unreadable-2.tmp-77-x1Y2z3W4"_s,
+                                  u"Kestrum.conf.lock"_s }; // a lock file nobody holds
+    const QStringList others { u"Kestrum.conf.backup"_s,
+                               u"Kestrum.conf.old123"_s,
+                               u"Kestrum.conf.Ab12Cd"_s,
+                               u"Kestrum.conf.unreadable"_s,
+                               u"Kestrum.conf.tmp-4242-Ab12Cd34"_s,
+                               u".Kestrum.conf.tmp-4242-Ab12Cd3"_s,
+                               u".Kestrum.conf.tmp-x-Ab12Cd34"_s,
+                               u".Kestrum.conf.tmp-4242-Ab12Cd34.bak"_s,
+                               u".Kestrum.conf.old.tmp-4242-Ab12Cd34"_s,
+                               u".Other.conf.tmp-4242-Ab12Cd34"_s };
+    writeFile(m_path, "[Setting]\nTp=1\n");
+    for (const QString &name : leftovers + others)
+        writeFile(folder.filePath(name), "left over\n");
+    QVERIFY(folder.mkdir(u".Kestrum.conf.tmp-4243-Ab12Cd34"_s)); // a folder is nobody's leftover
+
+    SettingsStore store(m_path);
+    QCOMPARE(store.position(Setting::top, 0), 1);
+    if (byWrite)
+        QVERIFY(store.setColor(Setting::zeroColor, 1));
+    QStringList expected = others + QStringList { u"Kestrum.conf"_s };
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), expected);
+    QVERIFY(QFileInfo(folder.filePath(u".Kestrum.conf.tmp-4243-Ab12Cd34"_s)).isDir());
+    for (const QString &name : others)
+        QCOMPARE(contentsOf(folder.filePath(name)), QByteArray("left over\n"));
+}
+
+// While another instance holds the lock, its temporary may be in progress: a start leaves it.
+void TestSettingsStore::liveWritersTemporarySurvivesAStart()
+{
+    const QString folder = QFileInfo(m_path).path();
+    const QString temporary = folder + u"/.Kestrum.conf.tmp-4242-Ab12Cd34"_s;
+    writeFile(temporary, "half written");
+    const int writer = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(writer >= 0);
+    QCOMPARE(::flock(writer, LOCK_EX), 0);
+    {
+        const SettingsStore store(m_path);
+        QCOMPARE(store.color(Setting::zeroColor), 16711680);
+    }
+    QVERIFY(QFile::exists(temporary));
+    ::close(writer); // the writer is gone
+    const SettingsStore store(m_path);
+    QVERIFY(!QFile::exists(temporary));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The real program's settings file where it is hostile: ten instances closing at once, a FIFO,
-# symlinks to a device and to a file, a full disk, and lines that are not the program's own.
+# symlinks to a device and to a file, a full disk, lines and files that are not the program's
+# own, and what a crashed write left.
 # Each close is the window manager's close (WM_DELETE_WINDOW), as the close box sends it.
 #   settings_e2e.sh <program> <close_windows tool>
 set -uo pipefail
@@ -110,20 +111,29 @@ expect_eq "$(grep -vE '^(Tp|Lf)=' "$session_dir/dotfiles/kestrum.ini" | tr '\n' 
     "# from my dotfiles|[Setting]|SColor=7|" "the linked file keeps its lines"
 grep -qE '^Tp=[0-9]+$' "$session_dir/dotfiles/kestrum.ini" || fail "no position in the linked file"
 
-# What is not the program's own: comments, blank lines, odd keys, a NUL byte, a leftover temporary.
+# What is not the program's own: comments, blank lines, odd keys, a NUL byte, the user's own
+# copies beside the file; and what is: a crashed write's temporary and lock.
 reset_folder
 printf '; mine\n\n[Other]\nk/=v\n[Setting]\n# colours\nAColor=9\nbad\0line\n' >"$settings"
 cp "$settings" "$session_dir/broken"
-echo "left over" >"$settings.Ab12Cd"
+echo "mine" >"$settings.backup"
+echo "mine" >"$settings.Ab12Cd"
+echo "left over" >"$folder/.Kestrum.conf.tmp-999999-Ab12Cd34"
+: >"$settings.lock" # as a crash before its first byte left it, in an earlier run
+touch -d '1 hour ago' "$settings.lock"
+start_instance own-start
+expect_eq "$(LC_ALL=C ls -A "$folder" | tr '\n' ' ')" \
+    "Kestrum.conf Kestrum.conf.Ab12Cd Kestrum.conf.backup " "at start, the leftovers are gone"
 for run in 1 2; do
-    start_instance "own-$run"
+    ((run == 1)) || start_instance "own-$run"
     close_and_wait "close $run over lines not its own" "$pid" "$window"
 done
 expect_eq "$(grep -vE '^(Tp|Lf)=' "$settings" | tr '\n' '|')" \
     "; mine||[Other]|k/=v|[Setting]|# colours|AColor=9|" "comments, blank lines and odd keys stay"
 cmp -s "$settings.unreadable" "$session_dir/broken" || fail "the broken file was not kept aside"
-expect_eq "$(ls "$folder" | tr '\n' ' ')" "Kestrum.conf Kestrum.conf.unreadable " \
-    "one copy aside, no leftover temporary"
+expect_eq "$(LC_ALL=C ls -A "$folder" | tr '\n' ' ')" \
+    "Kestrum.conf Kestrum.conf.Ab12Cd Kestrum.conf.backup Kestrum.conf.unreadable " \
+    "one copy aside, the user's own files kept, no leftover"
 
 # A full disk (a private tmpfs, root only): the close leaves the file byte for byte.
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
@@ -148,7 +158,7 @@ if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
         for _ in $(seq 750); do kill -0 "$pid" 2>/dev/null && sleep 0.02; done
         kill -0 "$pid" 2>/dev/null && exit 5
         cmp -s "$settings" "$session_dir/full-before" || exit 6
-        [ "$(ls "$folder" | tr "\n" " ")" = "Kestrum.conf filler " ] || exit 7
+        [ "$(LC_ALL=C ls -A "$folder" | tr "\n" " ")" = "Kestrum.conf filler " ] || exit 7
     '
     status=$?
     expect_eq "$status" 0 "full disk: file byte for byte, nothing left beside it (status)"

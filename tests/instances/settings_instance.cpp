@@ -2,15 +2,30 @@
 // Another instance of the program as far as the settings go, for the tests that run several:
 //   settings_instance keys FILE PREFIX COUNT     writes PREFIX0..PREFIX<COUNT-1>, one write each
 //   settings_instance positions FILE FIRST COUNT saves the position (v, v), v = FIRST, FIRST+1...
-//   settings_instance hold-lock FILE             takes the file's lock, says so, and waits
+//   settings_instance stuck-writing FILE         starts a save, says so once the lock is taken
+//                                                and the new file begun, and waits there
 // The exit status is the number of writes that were not saved (at most 100).
+#include "settings/ini_file_backend.h"
 #include "settings/settings_store.h"
 
 #include <QCoreApplication>
-#include <QLockFile>
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// The first write into the new file never returns.
+ssize_t stuckWrite(int, const void *, size_t)
+{
+    std::puts("writing");
+    std::fflush(stdout);
+    QThread::sleep(60);
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -20,14 +35,11 @@ int main(int argc, char *argv[])
         return 101;
     const QString &mode = args[1];
     const QString &file = args[2];
-    if (mode == u"hold-lock") {
-        QLockFile lock(file + QStringLiteral(".lock"));
-        if (!lock.tryLock(0))
-            return 102;
-        std::puts("locked");
-        std::fflush(stdout);
-        QThread::sleep(60);
-        return 0;
+    if (mode == u"stuck-writing") {
+        IniFileBackend::Options options = IniFileBackend::defaultOptions();
+        options.calls.write = stuckWrite;
+        SettingsStore store(std::make_unique<IniFileBackend>(file, options));
+        return store.setPosition(15, 15) ? 0 : 1;
     }
     if (args.size() < 5)
         return 101;
@@ -43,9 +55,7 @@ int main(int argc, char *argv[])
             saved = store.setPosition(value, value);
         }
         failed += saved ? 0 : 1;
-        // A real instance writes once per action. Writing again at once would take the lock
-        // back before another instance's next try (5 to 20 ms apart) and starve it past its
-        // one-second bound on a busy machine.
+        // A real instance writes once per action, not in a tight loop.
         QThread::msleep(25);
     }
     return std::min(failed, 100);
