@@ -2,10 +2,12 @@
 // Measures what a user sees in a rectangle of the X screen, for the end-to-end tests: the ground,
 // the ink drawn on it and their contrast by WCAG 2's formula.
 //   screen_probe [--save FILE] [--against FILE] [--windows] X Y W H
-// prints "ground=#rrggbb groundlum=L ink=#rrggbb ratio=R inkbox=LEFT,TOP,RIGHT,BOTTOM size=W,H",
-// the ink box relative to the rectangle ("none" without ink). The ground is the rectangle's
-// commonest colour, the ink its colour of highest contrast to it, and the ink box holds every
-// pixel that stands at 1.5:1 or more from the ground. --save keeps the whole screen as a picture;
+// prints "ground=#rrggbb groundlum=L ink=#rrggbb ratio=R inkbox=LEFT,TOP,RIGHT,BOTTOM size=W,H
+// lightbox=LEFT,TOP,RIGHT,BOTTOM", the boxes relative to the rectangle ("none" when empty). The
+// ground is the rectangle's commonest colour, the ink its colour of highest contrast to it, the
+// ink box holds every pixel that stands at 1.5:1 or more from the ground, and the light box every
+// pixel of a relative luminance above 0.8 (a light panel or field on a dark window). --save keeps
+// the whole screen as a picture;
 // --against FILE makes the ink box hold the pixels that differ from that earlier picture instead
 // (a window that appeared). --windows prints instead, one per line, the boxes
 // "window=LEFT,TOP,RIGHT,BOTTOM" of the areas at least 20 px wide and high that differ from the
@@ -135,6 +137,7 @@ int main(int argc, char *argv[])
     QRgb ink = ground;
     double best = 1.0;
     int left = w, top = h, right = -1, bottom = -1;
+    QRect light;
     for (int row = 0; row < h; ++row) {
         for (int column = 0; column < w; ++column) {
             const QRgb pixel = image.pixel(column, row) & 0xFFFFFF;
@@ -148,6 +151,8 @@ int main(int argc, char *argv[])
                 left = std::min(left, column), right = std::max(right, column);
                 top = std::min(top, row), bottom = std::max(bottom, row);
             }
+            if (luminance(pixel) > 0.8)
+                light |= QRect(column, row, 1, 1);
         }
     }
     if (windows) {
@@ -157,8 +162,13 @@ int main(int argc, char *argv[])
     std::printf("ground=#%06x groundlum=%.3f ink=#%06x ratio=%.2f ", unsigned(ground),
                 luminance(ground), unsigned(ink), best);
     if (right < 0)
-        std::printf("inkbox=none size=%d,%d\n", w, h);
+        std::printf("inkbox=none size=%d,%d ", w, h);
     else
-        std::printf("inkbox=%d,%d,%d,%d size=%d,%d\n", left, top, right, bottom, w, h);
+        std::printf("inkbox=%d,%d,%d,%d size=%d,%d ", left, top, right, bottom, w, h);
+    if (light.isEmpty())
+        std::printf("lightbox=none\n");
+    else
+        std::printf("lightbox=%d,%d,%d,%d\n", light.left(), light.top(), light.right(),
+                    light.bottom());
     return 0;
 }
