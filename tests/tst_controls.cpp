@@ -58,6 +58,8 @@ private slots:
     void aCaptionTooWideForItsBoxGetsTheRoomToItsRight_data();
     void aCaptionTooWideForItsBoxGetsTheRoomToItsRight();
     void programIcon();
+    void programIconCrispAtEveryScale_data();
+    void programIconCrispAtEveryScale();
 };
 
 void TestControls::colorValues_data()
@@ -256,12 +258,64 @@ void TestControls::programIcon()
 {
     const QIcon icon = ::programIcon();
     QVERIFY(!icon.isNull());
-    const QImage image = icon.pixmap(32, 32).toImage();
-    QCOMPARE(image.size(), QSize(32, 32));
+    // At 32 px the 32 × 32, 16-colour icon, pixel for pixel.
+    const QImage image = icon.pixmap(QSize(32, 32), 1.0).toImage();
+    QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+             QImage(QStringLiteral(":/kestrum.xpm")).convertToFormat(QImage::Format_RGB32));
     // A blue ground with black bars above the middle line and red ones below it.
     QCOMPARE(image.pixelColor(2, 2), QColor(0x20, 0x50, 0xB8));
     QCOMPARE(image.pixelColor(15, 10), QColor(0, 0, 0));
     QCOMPARE(image.pixelColor(10, 20), QColor(0xE0, 0x18, 0x18));
+}
+
+// A window's 16 px icon (its title bar's) at the scales of the desktop: drawn in the icon's five
+// colours only, nothing blended, with its three black bars and two red ones apart.
+void TestControls::programIconCrispAtEveryScale_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("1x") << 1.0 << 16;
+    QTest::newRow("1.25x") << 1.25 << 20;
+    QTest::newRow("1.5x") << 1.5 << 24;
+    QTest::newRow("1.75x") << 1.75 << 28;
+    QTest::newRow("2x") << 2.0 << 32;
+    QTest::newRow("3x") << 3.0 << 48;
+}
+
+void TestControls::programIconCrispAtEveryScale()
+{
+    QFETCH(qreal, scale);
+    QFETCH(int, pixels);
+    const QImage image = ::programIcon().pixmap(QSize(16, 16), scale).toImage();
+    QCOMPARE(image.size(), QSize(pixels, pixels));
+    const QColor blue(0x20, 0x50, 0xB8), black(0, 0, 0), red(0xE0, 0x18, 0x18),
+        line(0xF0, 0xF0, 0xF0);
+    const QList<QColor> own { blue, QColor(0x10, 0x2C, 0x70), black, red, line };
+    int lineRow = -1;
+    for (int y = 0; y < pixels; ++y) {
+        for (int x = 0; x < pixels; ++x)
+            QVERIFY2(own.contains(image.pixelColor(x, y)),
+                     qPrintable(QStringLiteral("%1 at %2,%3")
+                                    .arg(image.pixelColor(x, y).name())
+                                    .arg(x)
+                                    .arg(y)));
+        if (lineRow < 0 && image.pixelColor(pixels / 2, y) == line)
+            lineRow = y;
+    }
+    QVERIFY(lineRow > 0);
+    int belowLine = lineRow + 1; // a line of one pixel may take two at a fractional scale
+    while (image.pixelColor(pixels / 2, belowLine) == line)
+        ++belowLine;
+    // Runs of one colour along a row, counted.
+    const auto runs = [&](int y, const QColor &colour) {
+        int count = 0;
+        for (int x = 0; x < pixels; ++x)
+            count += image.pixelColor(x, y) == colour
+                && (x == 0 || image.pixelColor(x - 1, y) != colour);
+        return count;
+    };
+    QCOMPARE(runs(lineRow - 1, black), 3); // standing on the line
+    QCOMPARE(runs(belowLine, red), 2); // hanging below it
 }
 
 QTEST_MAIN(TestControls)
