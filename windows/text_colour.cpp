@@ -72,8 +72,9 @@ public:
 
     static Presenter *of(const QWidget *widget)
     {
-        return widget->findChild<Presenter *>(QStringLiteral("userColour"),
-                                              Qt::FindDirectChildrenOnly);
+        // By name: a class without a meta-object of its own cannot be looked for by its type.
+        return static_cast<Presenter *>(
+            widget->findChild<QObject *>(QStringLiteral("userColour"), Qt::FindDirectChildrenOnly));
     }
 
     ColorValue value() const { return m_value; }
