@@ -240,11 +240,11 @@ run_route() {
     local form3
     form3=$(wait_for_window '^色設定$') || fail "$route: Ctrl+I did not open 色設定"
     read -r fx fy _ _ < <(client_geometry "$form3")
-    # The labels' colours first: they wait until the window is drawn. Below the top of the label
-    # boxes (56, 88 and 120 px), where a dark theme's panels have their frame.
-    expect_user_colour "$((fx + 16))" "$((fy + 58))" 97 17 "#000000" "結果が黒字のとき (black)"
-    expect_user_colour "$((fx + 16))" "$((fy + 90))" 97 17 "#c04000" "結果が赤字のとき (16576)"
-    expect_user_colour "$((fx + 16))" "$((fy + 122))" 129 17 "#0000ff" "結果が差し引き\\0のとき (16711680)"
+    # The labels' colours first: they wait until the window is drawn. Over the captions, below the
+    # top of the label boxes (56, 88 and 120 px), where a dark theme's panels have their frame.
+    expect_user_colour "$((fx + 16))" "$((fy + 58))" "$((w_surplus + 2))" 17 "#000000" "結果が黒字のとき (black)"
+    expect_user_colour "$((fx + 16))" "$((fy + 90))" "$((w_deficit + 2))" 17 "#c04000" "結果が赤字のとき (16576)"
+    expect_user_colour "$((fx + 16))" "$((fy + 122))" "$((w_zero + 2))" 17 "#0000ff" "結果が差し引き\\0のとき (16711680)"
     expect_caption "$((fx + 16))" "$((fy + 8))" 200 17 "$w_intro" "結果の色の設定をします。"
     expect_caption "$((fx + 8))" "$((fy + 32))" 226 17 "$w_note" "（それぞれの文字の色は、現在の色）"
     # The three colours' labels: on a light theme on the window's own ground, with no box of their
