@@ -91,7 +91,6 @@ public:
         m_rowControl = rowControl;
         apply();
     }
-    bool onPanel() const { return m_onPanel; }
 
     // Where the panel stands on the parent: a field's inside its own box, off the window's
     // edges; a label's around its caption.
