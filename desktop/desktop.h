@@ -19,9 +19,13 @@ struct Desktop {
     FrameGeometry frames;
     // A Wayland compositor that draws no title bars: the windows draw their own.
     bool drawsOwnCaptions = false;
-    // Makes a tool window map where the program places it, where the window manager would
-    // otherwise place it itself (weston's, under XWayland); empty elsewhere.
-    std::function<void(QWidget *)> mapToolWindowWherePlaced;
+    // Readies a window that stays open beside the main window (the number pad, the help) where
+    // the desktop would otherwise mishandle it; empty elsewhere. weston, natively and under
+    // XWayland, activates a window's last child instead of the window clicked, so that the main
+    // window could never have the keyboard back while either is open: there they are no
+    // children of it. Under XWayland weston's window manager also places a transient window
+    // itself: there they map where the program places them.
+    std::function<void(QWidget *)> prepareModeless;
     // The application's guard over input method text, where there is one.
     InputMethodGuard *inputMethods = nullptr;
 
@@ -37,8 +41,10 @@ struct Desktop {
 
     // Call once, after the window's size is fixed and before it is first shown.
     void decorate(QWidget *window) const;
-    // Call before the tool window is first shown.
-    void prepareToolWindow(QWidget *window) const;
+    // Call before a modeless window is first shown.
+    void prepareModelessWindow(QWidget *window) const;
+    // Makes a window no child of its parent to the window system, each time it is shown.
+    static void keepApartFromParent(QWidget *window);
     // Commits the text an input method is still composing, into the field it is composed in:
     // before the program reads what was typed.
     void commitComposition() const;

@@ -54,7 +54,7 @@ Desktop Desktop::adapt(QApplication *application)
         // weston's X window manager runs before any client of its XWayland: asked once.
         if (X11Position::isWestonWindowManager()) {
             rules.invisibleMargin = X11Position::kWestonShadow;
-            desktop.mapToolWindowWherePlaced = X11Position::mapAsPositionedWindow;
+            desktop.prepareModeless = X11Position::mapAsPositionedWindow;
         }
         desktop.frames = FrameGeometry(std::move(rules));
         X11Position::watch(application);
@@ -64,11 +64,14 @@ Desktop Desktop::adapt(QApplication *application)
         FrameRules rules;
         rules.positionsKnown = false;
         desktop.frames = FrameGeometry(std::move(rules));
+        const WaylandCompositor::Traits compositor = WaylandCompositor::ask();
         // Qt's own title bar there offers a maximise button that ends the program on a
         // fixed-size window.
-        desktop.drawsOwnCaptions = !WaylandCompositor::decoratesWindows();
+        desktop.drawsOwnCaptions = !compositor.decoratesWindows;
         if (desktop.drawsOwnCaptions)
             WindowCaption::decorateDialogs(application);
+        if (compositor.activatesLastChild)
+            desktop.prepareModeless = Desktop::keepApartFromParent;
     }
     return desktop;
 }

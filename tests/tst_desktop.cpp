@@ -74,6 +74,8 @@ private slots:
     void ownCaptionHasOnlyTheWindowsButtons_data();
     void ownCaptionHasOnlyTheWindowsButtons();
     void ownCaptionKeepsTheContentsWhole();
+    void ownCaptionShowsWhichWindowIsActive();
+    void ownCaptionResizesOnlyWhatMayBeResized();
 };
 
 void TestDesktop::initTestCase()
@@ -253,8 +255,9 @@ void TestDesktop::ownCaptionHasOnlyTheWindowsButtons()
     QVERIFY(window.windowFlags() & Qt::FramelessWindowHint); // no title bar of Qt's
 }
 
-// The caption goes above the contents: a fixed-size window grows by its height, its controls
-// move down by as much, and a laid-out window (Qt's message boxes) lays out below it.
+// The caption goes above the contents and a border around them: a fixed-size window grows by
+// both, its controls move in by as much, and a laid-out window (Qt's message boxes) lays out
+// inside them.
 void TestDesktop::ownCaptionKeepsTheContentsWhole()
 {
     QWidget window(nullptr, Qt::Tool);
@@ -265,15 +268,92 @@ void TestDesktop::ownCaptionKeepsTheContentsWhole()
     const QWidget *caption = window.findChild<QWidget *>(u"caption"_s);
     QVERIFY(caption);
     const int height = caption->height();
-    QVERIFY(height >= 16);
-    QCOMPARE(window.size(), QSize(232, 120 + height));
-    QCOMPARE(label.geometry(), QRect(0, 8 + height, 25, 17));
-    QCOMPARE(caption->geometry(), QRect(0, 0, 232, height));
+    const int border = WindowCaption::kBorder;
+    QVERIFY(height >= 24);
+    QCOMPARE(window.size(), QSize(232 + 2 * border, 120 + height + border));
+    QCOMPARE(label.geometry(), QRect(border, 8 + height, 25, 17));
+    QCOMPARE(caption->geometry(), QRect(0, 0, 232 + 2 * border, height));
 
     QMessageBox box(QMessageBox::Warning, u"エラー"_s, u"15桁までしか正確に計算できません。"_s,
                     QMessageBox::Ok);
+    const QMargins before = box.contentsMargins();
     WindowCaption::decorate(&box);
-    QCOMPARE(box.contentsMargins().top(), box.findChild<QWidget *>(u"caption"_s)->height());
+    QCOMPARE(
+        box.contentsMargins(),
+        before
+            + QMargins(border, box.findChild<QWidget *>(u"caption"_s)->height(), border, border));
+}
+
+// The active window's bar stands out from its contents and its title is in full strength; an
+// inactive one's bar nearly sinks into them and its title is dimmed; its border is lighter. The
+// bar is drawn as the look says, and the title in a bold weight (the theme names none here).
+void TestDesktop::ownCaptionShowsWhichWindowIsActive()
+{
+    QWidget first, second;
+    for (QWidget *window : { &first, &second }) {
+        makeFixedWindow(*window);
+        window->setWindowTitle(u"ケストラム"_s);
+        WindowCaption::decorate(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    second.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&second));
+    const WindowCaption::Look active = WindowCaption::lookOf(&second);
+    const WindowCaption::Look inactive = WindowCaption::lookOf(&first);
+    const QColor ground = first.palette().color(QPalette::Window);
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+            + std::abs(a.blue() - b.blue());
+    };
+    QVERIFY(distance(active.bar, ground) > 3 * distance(inactive.bar, ground));
+    QVERIFY(distance(active.bar, ground) >= 3 * 30);
+    QCOMPARE(active.title, first.palette().color(QPalette::WindowText));
+    QVERIFY(distance(inactive.title, inactive.bar) < distance(active.title, active.bar) * 2 / 3);
+    QVERIFY(distance(active.border, ground) > distance(inactive.border, ground));
+    QVERIFY(WindowCaption::titleFont(&first).weight() >= QFont::Bold);
+
+    QTRY_COMPARE(second.grab().toImage().pixelColor(30, 4), active.bar);
+    QTRY_COMPARE(first.grab().toImage().pixelColor(30, 4), inactive.bar);
+    QCOMPARE(first.grab().toImage().pixelColor(0, 60), inactive.border); // the border, beside
+    first.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&first));
+    QTRY_COMPARE(first.grab().toImage().pixelColor(30, 4), active.bar);
+}
+
+// A window that may be resized (the help, the colour chooser) has grips along its border that
+// hand a resize to the compositor, with the pointer showing which; a fixed-size one has none.
+void TestDesktop::ownCaptionResizesOnlyWhatMayBeResized()
+{
+    QWidget fixed;
+    makeFixedWindow(fixed);
+    WindowCaption::decorate(&fixed);
+    QVERIFY(fixed.findChildren<QWidget *>(u"grip"_s).isEmpty());
+
+    QWidget resizable;
+    resizable.resize(720, 480);
+    WindowCaption::decorate(&resizable);
+    resizable.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&resizable));
+    const QList<QWidget *> grips = resizable.findChildren<QWidget *>(u"grip"_s);
+    QCOMPARE(grips.size(), 8);
+    const auto gripAt = [&](QPoint point) {
+        QWidget *child = resizable.childAt(point);
+        return child && child->objectName() == u"grip"_s ? child : nullptr;
+    };
+    const int w = resizable.width(), h = resizable.height();
+    for (auto [point, cursor] : { std::pair { QPoint(0, h / 2), Qt::SizeHorCursor },
+                                  { QPoint(w - 1, h / 2), Qt::SizeHorCursor },
+                                  { QPoint(w / 2, h - 1), Qt::SizeVerCursor },
+                                  { QPoint(w / 2, 0), Qt::SizeVerCursor },
+                                  { QPoint(w - 1, h - 1), Qt::SizeFDiagCursor },
+                                  { QPoint(0, h - 1), Qt::SizeBDiagCursor } }) {
+        QWidget *grip = gripAt(point);
+        QVERIFY2(grip, qPrintable(u"no grip at %1,%2"_s.arg(point.x()).arg(point.y())));
+        QCOMPARE(grip->cursor().shape(), cursor);
+    }
+    QVERIFY(!gripAt({ w / 2, h / 2 }));
+    QVERIFY(!gripAt({ w / 2, 10 })); // the bar moves the window
 }
 
 QTEST_MAIN(TestDesktop)

@@ -4,6 +4,7 @@
 #include "windows/help_viewer.h"
 #include "windows/main_window.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -43,6 +44,7 @@ private slots:
     void searchFindsTopicsByJapaneseWords();
     void onlyWebLinksLeaveTheDocument();
     void missingDocumentIsNamedInAMessage();
+    void decoratedAndReadiedAsTheOtherWindows();
 
 private:
     HelpViewer *viewer() const { return form()->findChild<HelpViewer *>(); }
@@ -198,6 +200,27 @@ void TestHelpViewer::missingDocumentIsNamedInAMessage()
     QVERIFY(answerer.shown()[0].text.contains(u"nothere.hlp"));
     QVERIFY(answerer.shown()[0].text.contains(u"nothere.html"));
     QCOMPARE(answerer.shown()[0].icon, int(QMessageBox::Warning));
+}
+
+// Where the program draws its own title bars, the help has the same one as its other windows,
+// with minimise and close; and it is readied as the desktop readies a window that stays open
+// beside the main window (weston: no child of it, or a click on the main window goes to it).
+void TestHelpViewer::decoratedAndReadiedAsTheOtherWindows()
+{
+    Desktop desktop;
+    desktop.drawsOwnCaptions = true;
+    QList<QWidget *> readied;
+    desktop.prepareModeless = [&readied](QWidget *window) { readied << window; };
+    const std::unique_ptr<HelpViewer> help(HelpViewer::open(u"kestrum.hlp"_s, desktop, form()));
+    QVERIFY(help);
+    QVERIFY(help->findChild<QWidget *>(u"caption"_s, Qt::FindDirectChildrenOnly));
+    QVERIFY(help->windowFlags() & Qt::FramelessWindowHint); // no title bar of Qt's
+    QStringList buttons;
+    for (const QAbstractButton *button : help->findChildren<QAbstractButton *>())
+        if (button->parentWidget()->parentWidget()->objectName() == u"caption"_s)
+            buttons << button->accessibleName();
+    QCOMPARE(buttons, QStringList({ u"最小化"_s, u"閉じる"_s }));
+    QCOMPARE(readied, QList<QWidget *>({ help.get() }));
 }
 
 QTEST_MAIN(TestHelpViewer)

@@ -118,6 +118,8 @@ void Form3::showEvent(QShowEvent *event)
 {
     for (QLabel *label : { Label1, Label5, Label2, Label3, Label4 })
         TwipsLayout::widenToCaption(label);
+    // Where the colours stand on panels, the three rows read as one column.
+    TextColour::matchPanels({ Label2, Label3, Label4 });
     QDialog::showEvent(event);
 }
 

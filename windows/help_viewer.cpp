@@ -84,6 +84,8 @@ HelpViewer::HelpViewer(const QString &html, const Desktop &desktop, QWidget *par
     layout->addWidget(splitter);
 
     collectTopics();
+    desktop.decorate(this); // the same title bar as the program's other windows
+    desktop.prepareModelessWindow(this);
     desktop.frames.centreOnScreen(this);
     connect(m_search, &QLineEdit::textChanged, this, &HelpViewer::filterTopics);
     connect(m_search, &QLineEdit::returnPressed, this, [this] {

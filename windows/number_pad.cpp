@@ -91,7 +91,7 @@ Form4::Form4(NumberPadHost host, const Desktop &desktop, std::function<void()> b
 
     setFixedSize(Twips::toPixels(kClientWidth, this), Twips::toPixels(kClientHeight, this));
     desktop.decorate(this);
-    desktop.prepareToolWindow(this);
+    desktop.prepareModelessWindow(this);
     desktop.frames.place(this, [this] { Form_Load(); });
 }
 

@@ -42,8 +42,29 @@ ink_is() { # x y w h colour
     (( $(colour_distance "${line%% *}" "$5") <= 16 ))
 }
 
-# The colour a user chose stands on its own light ground as stored, at 4.5:1 or more, once the
-# window shows it.
+# WCAG 2's contrast ratio of two colours #rrggbb.
+wcag_ratio() { # colour colour
+    awk -v a="$((16#${1:1:2})) $((16#${1:3:2})) $((16#${1:5:2}))" \
+        -v b="$((16#${2:1:2})) $((16#${2:3:2})) $((16#${2:5:2}))" '
+        function channel(value) {
+            c = value / 255
+            return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ^ 2.4
+        }
+        function lum(rgb, parts) {
+            split(rgb, parts, " ")
+            return 0.2126 * channel(parts[1]) + 0.7152 * channel(parts[2]) + 0.0722 * channel(parts[3])
+        }
+        BEGIN {
+            la = lum(a); lb = lum(b)
+            if (la < lb) { t = la; la = lb; lb = t }
+            printf "%.2f\n", (la + 0.05) / (lb + 0.05)
+        }'
+}
+
+# The colour a user chose stands on a light ground as stored (the theme's own, or the light panel a
+# dark theme gets) once the window shows it, and the colour and the ground it stands on are at
+# 4.5:1 or more. Glyphs this small never show their colour at full strength in any one pixel
+# (anti-aliasing): the ratio of the strongest ink is logged, WCAG's of the colours is checked.
 expect_user_colour() { # x y w h colour what
     wait_until ink_is "$1" "$2" "$3" "$4" "$5"
     measure "$1" "$2" "$3" "$4" "$6"
@@ -51,8 +72,10 @@ expect_user_colour() { # x y w h colour what
         "$route: $6 drawn in the stored colour $5 ($ink)"
     expect_eq "$(awk -v g="$groundlum" 'BEGIN { print (g > 0.8) }')" 1 \
         "$route: $6 on a light ground ($ground)"
-    expect_eq "$(awk -v r="$ratio" 'BEGIN { print (r >= 4.5) }')" 1 \
-        "$route: $6 contrast $ratio:1 at least 4.5:1"
+    local colours
+    colours=$(wcag_ratio "$5" "$ground")
+    expect_eq "$(awk -v r="$colours" 'BEGIN { print (r >= 4.5) }')" 1 \
+        "$route: $6 contrast $colours:1 at least 4.5:1 (strongest pixel $ratio:1)"
 }
 
 # A caption in full: its ink is as wide as the whole caption in the program's font (within a
@@ -75,6 +98,26 @@ expect_theme_ground() { # x y w h dark|light what
     local dark
     dark=$(awk -v g="$groundlum" 'BEGIN { print (g < 0.2) ? "dark" : "light" }')
     expect_eq "$dark" "$5" "$route: $6 follows the theme ($ground)"
+}
+
+# The light panel of a dark theme keeps off the window's edges: the window's own dark ground shows
+# between them, where a square light strip would run to the edge.
+expect_panel_off_edges() { # x y w h what
+    measure "$1" "$2" "$3" "$4" "$5"
+    [ "$lightbox" = none ] && fail "$route: $5 shows no light panel"
+    local left right
+    IFS=, read -r left _ right _ <<<"$lightbox"
+    expect_eq "$(( left >= 3 && right <= $3 - 4 ))" 1 \
+        "$route: $5 clear of the window's edges (light from $left to $right of 0..$(($3 - 1)))"
+}
+
+# The left and right columns of the light panel on a row of the screen: "left right".
+panel_columns() { # x y w
+    measure "$1" "$2" "$3" 1 "panel row at $2" >&2
+    [ "$lightbox" = none ] && { echo "none"; return; }
+    local left right
+    IFS=, read -r left _ right _ <<<"$lightbox"
+    echo "$left $right"
 }
 
 # Prepares the route's configuration under $route_dir and sets route_env and route_ground.
@@ -181,32 +224,59 @@ run_route() {
     expect_caption "$cx" "$((top + 8))" 32 17 "$w_income" "収入"
     expect_caption "$cx" "$((top + 32))" 32 17 "$w_expense" "支出"
 
-    # Text3's interior: 0..233 x 96..114 px of the client area, inside its frame.
-    local field=("$((cx + 3))" "$((top + 98))" 226 14)
+    # Inside the frame of Text3 (0..233 x 96..114 px of the client area), and of the panel a dark
+    # theme draws inside it.
+    local field=("$((cx + 7))" "$((top + 98))" 218 14)
     xdotool type --delay 30 5; xdotool key Tab; xdotool type --delay 30 3; xdotool key Return
     expect_user_colour "${field[@]}" "#000000" "surplus result (black)"
     xdotool key shift+Tab; xdotool type --delay 30 1; xdotool key Return
     expect_user_colour "${field[@]}" "#c04000" "deficit result (16576)"
     xdotool key ctrl+a; xdotool type --delay 30 3; xdotool key Return
     expect_user_colour "${field[@]}" "#0000ff" "zero result (16711680)"
+    [ "$route_ground" = dark ] &&
+        expect_panel_off_edges "$cx" "$((top + 98))" "$cw" 14 "the result's panel"
 
     xdotool key ctrl+i
     local form3
     form3=$(wait_for_window '^色設定$') || fail "$route: Ctrl+I did not open 色設定"
     read -r fx fy _ _ < <(client_geometry "$form3")
-    # The labels' colours first: they wait until the window is drawn.
-    expect_user_colour "$((fx + 16))" "$((fy + 56))" 97 17 "#000000" "結果が黒字のとき (black)"
-    expect_user_colour "$((fx + 16))" "$((fy + 88))" 97 17 "#c04000" "結果が赤字のとき (16576)"
-    expect_user_colour "$((fx + 16))" "$((fy + 120))" 129 17 "#0000ff" "結果が差し引き\\0のとき (16711680)"
+    # The labels' colours first: they wait until the window is drawn. Over the captions, below the
+    # top of the label boxes (56, 88 and 120 px), where a dark theme's panels have their frame.
+    expect_user_colour "$((fx + 16))" "$((fy + 58))" "$((w_surplus + 2))" 17 "#000000" "結果が黒字のとき (black)"
+    expect_user_colour "$((fx + 16))" "$((fy + 90))" "$((w_deficit + 2))" 17 "#c04000" "結果が赤字のとき (16576)"
+    expect_user_colour "$((fx + 16))" "$((fy + 122))" "$((w_zero + 2))" 17 "#0000ff" "結果が差し引き\\0のとき (16711680)"
     expect_caption "$((fx + 16))" "$((fy + 8))" 200 17 "$w_intro" "結果の色の設定をします。"
     expect_caption "$((fx + 8))" "$((fy + 32))" 226 17 "$w_note" "（それぞれの文字の色は、現在の色）"
-    # On a dark ground the labels' own light ground would count as ink beyond their box; on a
-    # light one the room up to the 設定 buttons shows whether a caption took more.
-    local room=(142 142 142)
-    [ "$route_ground" = dark ] && room=(97 97 129)
-    expect_caption "$((fx + 16))" "$((fy + 56))" "${room[0]}" 17 "$w_surplus" "結果が黒字のとき"
-    expect_caption "$((fx + 16))" "$((fy + 88))" "${room[1]}" 17 "$w_deficit" "結果が赤字のとき"
-    expect_caption "$((fx + 16))" "$((fy + 120))" "${room[2]}" 17 "$w_zero" "結果が差し引き\\0のとき"
+    # The three colours' labels: on a light theme on the window's own ground, with no box of their
+    # own; on a dark one on panels of one width, clear of the 設定 buttons (at 160 px).
+    local row width columns left right widths=() caption_room=(142 142 142) caption_top=0 caption_height=17
+    if [ "$route_ground" = dark ]; then
+        for row in 56 88 120; do
+            columns=$(panel_columns "$((fx + 4))" "$((fy + row + 12))" 154)
+            [ "$columns" = none ] && fail "$route: no light panel for the label at $row"
+            read -r left right <<<"$columns"
+            expect_eq "$(( right + 4 < 160 - 4 ))" 1 \
+                "$route: the panel at $row clear of its button (light to $((right + 4)), the button at 160)"
+            widths+=("$((right - left + 1))")
+        done
+        expect_eq "${widths[1]} ${widths[2]}" "${widths[0]} ${widths[0]}" "$route: the three panels of one width"
+        # The captions' room: the panel's inside, up to its frame.
+        caption_room=(129 129 129) caption_top=2 caption_height=21
+    else
+        measure "$((fx + 16))" "$((fy + 8))" 200 17 "the ground of 結果の色の設定をします。"
+        local own=$ground
+        for row in "56 97" "88 97" "120 129"; do # each label's box: top, width
+            read -r row width <<<"$row"
+            measure "$((fx + 16))" "$((fy + row))" "$width" 17 "the ground of the label at $row"
+            expect_eq "$ground" "$own" "$route: the label at $row on the window's own ground"
+        done
+    fi
+    expect_caption "$((fx + 16))" "$((fy + 56 + caption_top))" "${caption_room[0]}" "$caption_height" \
+        "$w_surplus" "結果が黒字のとき"
+    expect_caption "$((fx + 16))" "$((fy + 88 + caption_top))" "${caption_room[1]}" "$caption_height" \
+        "$w_deficit" "結果が赤字のとき"
+    expect_caption "$((fx + 16))" "$((fy + 120 + caption_top))" "${caption_room[2]}" "$caption_height" \
+        "$w_zero" "結果が差し引き\\0のとき"
     xdotool key Return
     wait_for_no_window '^色設定$' || fail "$route: Enter did not close 色設定"
     xdotool key ctrl+e

@@ -2,10 +2,14 @@
 # SPDX-License-Identifier: MIT
 # The program on a Wayland compositor (weston, in a window of a private Xvfb that takes real
 # X input), natively and through XWayland.
-#   Native Wayland: the program's own title bars close and minimise, and a click where Qt's own
-#   would have a maximise button leaves the program running (which buttons each title bar has
-#   is checked by the unit tests); no title is cut; closing saves the position the program knows
-#   (Wayland tells a client none).
+#   Native Wayland: the program's own title bars on every window, the help and Qt's message box
+#   included, alike: the title in full, centred, in the bar of the active window, which the
+#   window clicked takes from the others; a border line around each window; a crisp icon at
+#   1.5x. They close and minimise, and a click where Qt's own would have a maximise button leaves
+#   the program running (which buttons each title bar has is checked by the unit tests). A click
+#   on the main window while the number pad is open gives it the keyboard (weston gives a click
+#   on a window to its last child). Closing saves the position the program knows (Wayland tells a
+#   client none).
 #   XWayland: menus and lists drop at their place after the window was dragged, the position
 #   saved is where the window was dragged to and the program opens there again, and the number
 #   pad stands against the main window's right edge, tops aligned, its list dropping at its box
@@ -31,7 +35,10 @@ Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset \
 read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start"
 export DISPLAY=":$number"
 outer_display=$DISPLAY
-printf '[shell]\nbackground-color=0xff000000\npanel-position=none\n' >"$session_dir/weston.ini"
+# No on-screen keyboard (weston shows its own as a text field takes a click), and windows that
+# show at once, not zoomed in through a quarter of a second of blended colours.
+printf '[shell]\nbackground-color=0xff000000\npanel-position=none\nanimation=none\nclose-animation=none\nstartup-animation=none\n[input-method]\npath=\n' \
+    >"$session_dir/weston.ini"
 socket=kestrum-$$
 weston --config="$session_dir/weston.ini" --backend=x11-backend.so --width=1024 --height=768 \
     --use-pixman --idle-time=0 --socket="$socket" --xwayland >"$session_dir/weston.log" 2>&1 &
@@ -96,16 +103,66 @@ seed_position() {
 }
 saved_position() { grep -E '^(Tp|Lf)=' "$settings" | sort | tr '\n' ' '; }
 
-# A title in full: the ink of the caption's title, from the icon to the buttons.
-expect_title() { # left top width inkwidth what
-    local line box
-    line=$("$probe" "$1" "$(($2 + 2))" "$3" 18) || fail "the screen could not be read"
+# The colour a rectangle is mostly of.
+ground_of() { # x y w h
+    local line
+    line=$("$probe" "$@") || fail "the screen could not be read"
+    line=${line#ground=}
+    echo "${line%% *}"
+}
+luminance_of() { # x y w h
+    local line
+    line=$("$probe" "$@") || fail "the screen could not be read"
+    line=${line#*groundlum=}
+    echo "${line%% *}"
+}
+
+# The program's own title bar, 27 px high with its border: the title in full and centred on the
+# window, between the icon (left) and the buttons (right, 22 px each); sets bar to the bar's
+# colour.
+expect_title() { # left top right inkwidth buttons what
+    local from=$(($1 + 24)) to=$(($3 - 3 - 22 * $5 - 2)) line box l r
+    line=$("$probe" "$from" "$(($2 + 3))" "$((to - from))" 21) || fail "the screen could not be read"
+    echo "   title $6: $line"
     box=${line##*inkbox=}
     box=${box%% *}
-    local l t r b
-    IFS=, read -r l t r b <<<"$box"
-    echo "   title $5: $line"
-    expect_eq "$(( r - l + 1 - $4 <= 1 && $4 - (r - l + 1) <= 1 ))" 1 "title $5 in full ($((r - l + 1)) px for $4)"
+    [ "$box" = none ] && fail "title $6 not drawn"
+    IFS=, read -r l _ r _ <<<"$box"
+    bar=${line#ground=}
+    bar=${bar%% *}
+    expect_eq "$(( r - l + 1 - $4 <= 1 && $4 - (r - l + 1) <= 1 ))" 1 "title $6 in full ($((r - l + 1)) px for $4)"
+    local centre=$(( (2 * from + l + r + 1) / 2 )) middle=$(( ($1 + $3 + 1) / 2 ))
+    expect_eq "$(( centre - middle <= 2 && middle - centre <= 2 ))" 1 \
+        "title $6 centred on its window (at $centre, the window's middle at $middle)"
+}
+# The bar's colour left of the title.
+bar_of() { ground_of "$(($1 + 24))" "$(($2 + 3))" 16 21; }
+
+# The window whose bar has the active window's colour, wherever weston put it, even over
+# another: "left top right" (its bar's box, within the border, grown by the border).
+active_window() {
+    "$probe" --windows --colour "${active#\#}" 0 0 1012 756 | sed -n 's/^window=//p' | tr , ' ' |
+        awk '$3 - $1 > 100 { print $1 - 1, $2 - 1, $3 + 1 }'
+}
+one_active_window() { [ "$(active_window | grep -c .)" = 1 ]; }
+# Waits for a window other than the main one to be the active one; prints it.
+wait_for_active_window() { # what
+    local main="$ml $mt $mr"
+    other_active() { one_active_window && [ "$(active_window)" != "$main" ]; }
+    wait_until other_active || return 1
+    active_window
+}
+
+# A border line all round: the window's outermost pixels stand apart from its contents beside
+# them and from the desktop behind.
+expect_border() { # left top right bottom what
+    local edge inside ratio
+    edge=$(luminance_of "$1" "$(($2 + 30))" 1 20)
+    inside=$(luminance_of "$(($1 + 1))" "$(($2 + 30))" 1 20)
+    ratio=$(awk -v a="$edge" -v b="$inside" 'BEGIN { if (a < b) { t = a; a = b; b = t }; printf "%.2f", (a + 0.05) / (b + 0.05) }')
+    expect_eq "$(awk -v r="$ratio" 'BEGIN { print (r >= 1.5) }')" 1 "$5: a border on its left ($ratio:1 to its contents)"
+    edge=$(luminance_of "$(($1 + 30))" "$4" 20 1)
+    expect_eq "$(awk -v a="$edge" 'BEGIN { print (a > 0.05) }')" 1 "$5: a border along its bottom, seen on the black desktop"
 }
 
 # A click where Qt's own title bar has its maximise button, the second from the right: on a
@@ -121,7 +178,7 @@ start_native() {
     # Under AddressSanitizer: Qt's Wayland plugin leaves its protocol objects (libwayland-client,
     # xkbcommon, a plugin it has unloaded) at exit, which no suppression can name. The program's
     # own leaks are looked for on X11 by the other end-to-end tests.
-    env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM= \
+    env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM= ${QT_SCALE_FACTOR:+QT_SCALE_FACTOR=$QT_SCALE_FACTOR} \
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" \
         >"$session_dir/program.log" 2>&1 &
     program_pid=$!
@@ -135,30 +192,76 @@ run_native() {
     # The title bars are the program's own: icon, title, close (and minimise on the main window).
     seed_position
     start_native
-    expect_title "$((ml + 20))" "$mt" 120 50 "ケストラム"
+    local bar active inactive
+    expect_title "$ml" "$mt" "$mr" 51 2 "ケストラム"
+    active=$bar
+    expect_border "$ml" "$mt" "$mr" "$mb" "the main window"
     wkey ctrl+s
     local list pl pt pr pb
-    list=$(wait_for_windows 2) || fail "Ctrl+S showed no number pad"
-    read -r pl pt pr pb < <(other_window "$list")
-    expect_title "$((pl + 20))" "$pt" 100 60 "数字入力盤"
+    list=$(wait_for_active_window) || fail "Ctrl+S showed no number pad"
+    read -r pl pt pr <<<"$list"
+    pb=$((pt + 27 + 147)) # the caption with its border, the client area, the border
+    expect_title "$pl" "$pt" "$pr" 60 1 "数字入力盤"
+    expect_eq "$bar" "$active" "the pad's bar, active, as the main window's was"
+    expect_border "$pl" "$pt" "$pr" "$pb" "the number pad"
+    bar_is() { [ "$(bar_of "$1" "$2")" = "$3" ]; }
+    bar_is_not() { ! bar_is "$@"; }
+    wait_until bar_is_not "$ml" "$mt" "$active" || fail "the main window's bar shows it active while the pad is"
+    inactive=$(bar_of "$ml" "$mt")
+    echo "ok: the main window's bar inactive ($inactive) while the pad's is active ($active)"
+
+    # weston gives a click on a window to that window's last child: the pad is none, and the main
+    # window, clicked, takes the keyboard back.
+    wclick "$((ml + 93))" "$((mb - 103))" # into 収入
+    wait_until bar_is "$ml" "$mt" "$active" || fail "a click on the main window left it inactive"
+    echo "ok: a click on the main window makes it the active one"
+    snapshot "$session_dir/before-typing.png"
+    wkey 7 7 7
+    typed_into_income() {
+        local l t r b
+        read -r l t r b < <(changed_since "$session_dir/before-typing.png")
+        [ "$l" != none ] && ((r - l >= 15 && l >= ml + 33 && r <= ml + 193 && t >= mb - 112 && b <= mb - 95))
+    }
+    wait_until typed_into_income || fail "777 typed after a click into 収入 did not show there: $(changed_since "$session_dir/before-typing.png")"
+    echo "ok: 777 typed after a click into 収入 shows there while the pad is open"
+    [ "$(bar_of "$pl" "$pt")" = "$inactive" ] || fail "the pad's bar does not show it inactive"
+    echo "ok: the pad's bar inactive once the main window has the keyboard"
+
+    wclick "$((pl + 40))" "$((pt + 13))" # the pad's bar: it is the active one again
     click_where_maximise_would_be "$pr" "$pt" "the number pad"
-    wait_for_windows 2 >/dev/null || fail "the number pad went on a click of its title bar"
+    one_active_window || fail "the number pad went on a click of its title bar"
     wclick "$((pr - 11))" "$((pt + 10))" # its close button
     wait_for_windows 1 >/dev/null || fail "the pad's close button did not close it"
     alive || fail "the program ended when the pad was closed"
     echo "ok: the pad's close button closed it"
     wclick "$((ml + 20))" "$((mb - 40))" # weston gives the focus back to no window
     wkey ctrl+i
-    local cl ct cr cb
-    list=$(wait_for_windows 2) || fail "Ctrl+I showed no 色設定"
-    read -r cl ct cr cb < <(other_window "$list")
-    expect_title "$((cl + 20))" "$ct" 100 36 "色設定"
+    local cl ct cr
+    list=$(wait_for_active_window) || fail "Ctrl+I showed no 色設定"
+    read -r cl ct cr <<<"$list"
+    expect_title "$cl" "$ct" "$cr" 36 1 "色設定"
+    expect_eq "$bar" "$active" "色設定's bar, active, as the main window's was"
     click_where_maximise_would_be "$cr" "$ct" "色設定"
-    wait_for_windows 2 >/dev/null || fail "色設定 went on a click of its title bar"
+    one_active_window || fail "色設定 went on a click of its title bar"
     wclick "$((cr - 11))" "$((ct + 10))"
     wait_for_windows 1 >/dev/null || fail "色設定's close button did not close it"
     alive || fail "the program ended when 色設定 was closed"
     echo "ok: 色設定's close button closed it"
+
+    # The help has the program's title bar too, wherever weston puts it (its bar, the only active
+    # one, is found by its colour), and its close button closes it alone.
+    wclick "$((ml + 20))" "$((mb - 40))"
+    wkey F1
+    list=$(wait_for_active_window) || fail "F1 showed no help with the program's title bar"
+    local hl ht hr
+    read -r hl ht hr <<<"$list"
+    expect_title "$hl" "$ht" "$hr" 89 2 "ケストラム ヘルプ"
+    expect_eq "$bar" "$active" "the help's bar, active, as the main window's was"
+    wclick "$((hr - 11))" "$((ht + 10))"
+    wait_for_windows 1 >/dev/null || fail "the help's close button did not close it"
+    alive || fail "the program ended when the help was closed"
+    echo "ok: the help's close button closed it"
+
     # Wayland tells a client nothing of where its window is: the position kept is the one the
     # program opened at, restored from the settings.
     wclick "$((mr - 11))" "$((mt + 10))"
@@ -173,13 +276,13 @@ run_native() {
     # Qt's own message boxes get the same title bar: the precision warning, from Enter.
     start_native
     wkey 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 Tab 1 Return
-    local bl bt br bb
-    list=$(wait_for_windows 2) \
-        || fail "no message box beside the main window (weston places it; touching, they count as one)"
-    read -r bl bt br bb < <(other_window "$list")
-    expect_title "$((bl + 20))" "$bt" 60 31 "エラー"
+    local bl bt br
+    list=$(wait_for_active_window) || fail "Enter showed no message box"
+    read -r bl bt br <<<"$list"
+    expect_title "$bl" "$bt" "$br" 32 1 "エラー"
+    expect_eq "$bar" "$active" "the message box's bar, active, as the main window's was"
     click_where_maximise_would_be "$br" "$bt" "the message box"
-    wait_for_windows 2 >/dev/null || fail "the message box went on a click of its title bar"
+    one_active_window || fail "the message box went on a click of its title bar"
     wclick "$((br - 11))" "$((bt + 10))"
     wait_for_windows 1 >/dev/null || fail "the message box's close button did not close it"
     alive || fail "the program ended when the message box was closed"
@@ -192,6 +295,17 @@ run_native() {
     wait_for_windows 0 >/dev/null || fail "the minimise button did not minimise the main window"
     alive || fail "the program ended on minimising"
     echo "ok: the minimise button minimised the main window"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null
+
+    # At 1.5x the icon of the title bar (16 px, at 6,5 in the window) is drawn on whole pixels of
+    # the drawing made for 24 px: only its own colours, with the bar's around it.
+    QT_SCALE_FACTOR=1.5 start_native
+    local line colours
+    line=$("$probe" "$((ml + 8))" "$((mt + 6))" 26 26) || fail "the screen could not be read"
+    echo "   the icon at 1.5x: $line"
+    colours=${line##*colours=}
+    expect_eq "$(( colours <= 6 ))" 1 "the icon at 1.5x crisp: $colours colours, the icon's five and the bar's"
     kill "$program_pid"
     wait "$program_pid" 2>/dev/null
     echo "ok: mode native"
