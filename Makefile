@@ -16,6 +16,7 @@ bench:
 	cmake --preset release -DKESTRUM_TESTS=ON
 	cmake --build --preset release --parallel $(JOBS)
 	build/release/bench/balance_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	build/release/bench/settings_benchmark --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 	bench/startup.sh build/release 21
 	bench/close_together.sh build/release 11
 
