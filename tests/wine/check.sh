@@ -45,6 +45,7 @@ check "failing test fails" fail env KESTRUM_RUNNER_FAULT=fail "${runner[@]}"
 check "crash fails" fail env KESTRUM_RUNNER_FAULT=crash "${runner[@]}"
 check "early quit with status 0 fails" fail env KESTRUM_RUNNER_FAULT=quit "${runner[@]}"
 check "unknown test function fails" fail "${runner[@]}" noSuchFunction
+check "test without Qt Gui passes" pass "$windows" qtest "$build/tst_wine_guiless.exe"
 
 # The Windows platform plugin needs a display; Xvfb's own, closed again below.
 exec {display_fd}<> <(:)
