@@ -16,7 +16,7 @@ if ! { cmake -S "$checkout/tests/wine" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=R
     -DCMAKE_TOOLCHAIN_FILE="$checkout/cmake/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$qt" &&
     cmake --build "$build"; } >"$build/build.log" 2>&1; then
     cat "$build/build.log"
-    echo "wine check: the build failed"
+    echo "wine-check: the build failed"
     exit 1
 fi
 # The runner's own prefixes: the shared headless one for the tests, a throwaway one for the
@@ -64,5 +64,5 @@ probe_shows_a_window() {
 }
 check "window on the Windows platform" pass probe_shows_a_window
 
-echo "wine check: $passed passed, $failed failed"
+echo "wine-check: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
