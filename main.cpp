@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslations);
 
-    SettingsStore settings(SettingsStore::userFilePath());
+    SettingsStore settings = SettingsStore::forUser();
     const RegionalFormat format(QLocale::system());
     Form1 form({ settings, format, desktop, [] { QApplication::beep(); } });
     form.show();

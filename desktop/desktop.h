@@ -12,7 +12,7 @@ class QWidget;
 // The desktop the program runs on, as far as its windows adapt to it. The program's entry finds
 // it out once and hands it to the windows; tests describe the desktop they stand for.
 struct Desktop {
-    enum class Platform { X11, Wayland, Other };
+    enum class Platform { X11, Wayland, Windows, Other };
 
     Platform platform = Platform::Other;
     // Outer geometry and placing of top-level windows under this desktop's frames.

@@ -22,6 +22,12 @@ bool isSet(const char *name)
 
 } // namespace
 
+// IPA P Gothic, or IPA Gothic: fonts-ipafont-gothic, which the package depends on.
+QStringList ProgramFont::families()
+{
+    return { QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic") };
+}
+
 bool Desktop::hasDisplay()
 {
     return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");

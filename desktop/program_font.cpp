@@ -31,12 +31,12 @@ public:
 
 QFont font()
 {
-    // IPA P Gothic (or IPA Gothic) draws U+005C as a yen sign, which the zero result relies on.
-    // Where neither is installed, fontconfig falls back to the system's Japanese font. The names
-    // are not checked with QFontDatabase::hasFamily: under a Japanese locale it knows only the
-    // localised ones ("IPA Pゴシック"), while matching accepts both.
+    // The zero result relies on a font that draws U+005C as a yen sign; where none of them is
+    // installed, the system falls back to its own Japanese font. The names are not checked with
+    // QFontDatabase::hasFamily: under a Japanese locale it knows only the localised ones ("IPA P
+    // ゴシック"), while matching accepts both.
     QFont font;
-    font.setFamilies({ QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic") });
+    font.setFamilies(families());
     font.setPointSize(9); // 12 px at 96 DPI: "収入" just fits its 25 px label
     font.setWeight(QFont::Normal);
     font.setStyle(QFont::StyleNormal);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QStringList>
+
 class QApplication;
 class QFont;
 
@@ -9,6 +11,10 @@ class QFont;
 namespace ProgramFont {
 
 QFont font();
+
+// The platform's Japanese fonts that draw U+005C as a yen sign, best first (each platform's
+// desktop file names them).
+QStringList families();
 
 // Makes it the font of the application and of every window the application shows.
 void keep(QApplication *application);

@@ -2,6 +2,7 @@
 #include "settings/ini_file_backend.h"
 
 #include "settings/settings_file.h"
+#include "settings/settings_store.h"
 #include "settings/write_lock.h"
 
 #include <QDebug>
@@ -167,4 +168,19 @@ bool IniFileBackend::write(const QList<std::pair<QString, QString>> &values)
     // What is now there, as far as this write knows; the next read compares it with the file.
     m_seen = { true, true, {}, false, std::move(updated), {} };
     return true;
+}
+
+SettingsStore::SettingsStore(QString filePath)
+    : SettingsStore(std::make_unique<IniFileBackend>(std::move(filePath)))
+{
+}
+
+QString SettingsStore::userFilePath()
+{
+    return IniFileBackend::userFilePath();
+}
+
+SettingsStore SettingsStore::forUser()
+{
+    return SettingsStore(IniFileBackend::userFilePath());
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/settings_store.h"
 
-#include "settings/ini_file_backend.h"
+#include "settings/settings_backend.h"
 
 #include <charconv>
 #include <cmath>
@@ -83,11 +83,6 @@ ColorValue colorFrom(const std::optional<QString> &text, const ColorSetting &set
 
 } // namespace
 
-SettingsStore::SettingsStore(QString filePath)
-    : SettingsStore(std::make_unique<IniFileBackend>(std::move(filePath)))
-{
-}
-
 SettingsStore::SettingsStore(std::unique_ptr<SettingsBackend> backend)
     : m_backend(std::move(backend))
 {
@@ -96,11 +91,6 @@ SettingsStore::SettingsStore(std::unique_ptr<SettingsBackend> backend)
 SettingsStore::SettingsStore(SettingsStore &&) noexcept = default;
 SettingsStore &SettingsStore::operator=(SettingsStore &&) noexcept = default;
 SettingsStore::~SettingsStore() = default;
-
-QString SettingsStore::userFilePath()
-{
-    return IniFileBackend::userFilePath();
-}
 
 bool SettingsStore::write(std::initializer_list<SettingValue> values)
 {

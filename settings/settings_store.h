@@ -33,19 +33,23 @@ struct SettingValue {
 };
 
 // The per-user settings: text values under application "Kestrum", section "Setting", with their
-// defaults and conversions. Where they are kept is the backend's business: an INI-style file here
-// (IniFileBackend, which says what a read and a write promise). A value another instance wrote is
+// defaults and conversions. Where they are kept is the backend's business: an INI-style file on
+// POSIX systems (IniFileBackend), the registry on Windows (RegistryBackend); each says what a
+// read and a write promise. A value another instance wrote is
 // seen at the next read; a write changes only its own keys, all in one step.
 class SettingsStore {
 public:
-    // The settings in that INI-style file.
+    // The user's own settings, where the platform keeps them: the INI-style file below on POSIX
+    // systems, the registry on Windows.
+    static SettingsStore forUser();
+    // The settings in that INI-style file (POSIX systems).
     explicit SettingsStore(QString filePath);
     explicit SettingsStore(std::unique_ptr<SettingsBackend> backend);
     SettingsStore(SettingsStore &&) noexcept;
     SettingsStore &operator=(SettingsStore &&) noexcept;
     ~SettingsStore();
 
-    // $XDG_CONFIG_HOME/Kestrum/Kestrum.conf (normally ~/.config).
+    // $XDG_CONFIG_HOME/Kestrum/Kestrum.conf (normally ~/.config; POSIX systems).
     static QString userFilePath();
 
     // The stored text, or the default when the key is absent. Reading never creates a key.

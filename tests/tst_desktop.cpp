@@ -107,7 +107,8 @@ void TestDesktop::windowsKeepTheUiFontWhenAThemeReplacesTheApplicationFont()
     const QFont shown = label.font();
     QCOMPARE(QLabel().font().pointSize(), 12); // the replacement took effect
     QApplication::setFont(before);
-    QCOMPARE(shown.families(), QStringList({ "IPAPGothic", "IPAGothic" }));
+    QCOMPARE(shown.families(), ProgramFont::families());
+    QVERIFY(!shown.families().contains(u"DejaVu Sans"_s));
     QCOMPARE(shown.pointSize(), 9);
     QCOMPARE(shown.weight(), QFont::Normal);
 }

@@ -145,8 +145,14 @@ void TestHelpViewer::searchFindsTopicsByJapaneseWords_data()
     QTest::addColumn<QStringList>("topics");
     QTest::newRow("beep") << u"ビープ音"_s << QStringList { u"数字入力盤"_s };
     QTest::newRow("precision") << u"15桁"_s << QStringList { u"精度の警告"_s };
+    // Where each platform keeps the settings, and what it takes to type Japanese there.
+#ifdef Q_OS_WIN
+    QTest::newRow("registry") << u"HKEY_CURRENT_USER"_s << QStringList { u"ウィンドウの位置"_s };
+    QTest::newRow("input method") << u"Microsoft IME"_s << QStringList { u"金額の入力"_s };
+#else
     QTest::newRow("settings file") << u"Kestrum.conf"_s << QStringList { u"ウィンドウの位置"_s };
     QTest::newRow("input method") << u"fcitx5-frontend-qt6"_s << QStringList { u"金額の入力"_s };
+#endif
     QTest::newRow("nothing") << u"存在しない語句"_s << QStringList {};
 }
 

@@ -42,7 +42,8 @@ struct Row {
 
 Form3::Form3(const WindowContext &context, QWidget *parent)
     : QDialog(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint) // a border that does not resize, on Windows
     , m_context(context)
     , CommonDialog1(context.desktop)
 {

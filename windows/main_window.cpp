@@ -32,10 +32,11 @@ constexpr int kClientHeight = 1800;
 } // namespace
 
 Form1::Form1(const WindowContext &context, QWidget *parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                      | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                      | Qt::WindowCloseButtonHint)
+    : QMainWindow(
+        parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint) // a border that does not resize, on Windows
     , m_context(context)
     , CommonDialog1(context.desktop)
 {

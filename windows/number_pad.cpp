@@ -43,7 +43,8 @@ constexpr Key kKeys[10] = {
 Form4::Form4(NumberPadHost host, const Desktop &desktop, std::function<void()> beep,
              QWidget *parent)
     : QWidget(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint) // a border that does not resize, on Windows
     , m_host(std::move(host))
     , m_desktop(desktop)
     , m_beep(std::move(beep))

@@ -9,10 +9,34 @@
 #include <QPushButton>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include "settings/registry_backend.h"
+
+#include <QUuid>
+
+#include <windows.h>
+#endif
+
+#ifdef Q_OS_WIN
+TemporaryStore::TemporaryStore()
+    : m_registryKey(QStringLiteral("Software\\Kestrum-tests\\")
+                    + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_store(std::make_unique<RegistryBackend>(m_registryKey))
+{
+}
+
+TemporaryStore::~TemporaryStore()
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t *>(m_registryKey.utf16()));
+}
+#else
 TemporaryStore::TemporaryStore()
     : m_store(m_folder.filePath(QStringLiteral("Kestrum/Kestrum.conf")))
 {
 }
+
+TemporaryStore::~TemporaryStore() = default;
+#endif
 
 MainWindowFixture::MainWindowFixture()
 {

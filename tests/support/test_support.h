@@ -3,9 +3,9 @@
 
 #include "balance/regional_format.h"
 #include "desktop/desktop.h"
-#include "settings/settings_store.h"
 #include "desktop/input_method_guard.h"
 #include "desktop/shortcut_order.h"
+#include "settings/settings_store.h"
 #include "windows/main_window.h"
 
 #include <QIcon>
@@ -18,14 +18,17 @@
 #include <functional>
 #include <memory>
 
-// A settings store in a folder of its own, removed with it: tests never touch the user's store.
+// A settings store of its own, removed with it: tests never touch the user's store. A file in a
+// folder of its own, or on Windows a registry key of its own.
 class TemporaryStore {
 public:
     TemporaryStore();
+    ~TemporaryStore();
     SettingsStore &store() { return m_store; }
 
 private:
     QTemporaryDir m_folder;
+    QString m_registryKey;
     SettingsStore m_store;
 };
 
