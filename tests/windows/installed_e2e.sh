@@ -16,6 +16,8 @@ version=$3
 zip=${4:+$(realpath "$4")}
 checkout=$(cd "$(dirname "$0")/../.." && pwd)
 export KESTRUM_E2E_TIMEOUT=${KESTRUM_E2E_TIMEOUT:-120}
+# The session below has a cache folder of its own; the Wine prefix to copy stays in the caller's.
+export KESTRUM_CACHE=${KESTRUM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrum}
 . "$checkout/tests/e2e/x11_session.sh"
 triplet=x86_64-w64-mingw32
 
@@ -80,16 +82,18 @@ while IFS= read -r file; do
 done < <(cd "$stage" && find . -type f -printf '%P\n')
 echo "ok: each file as the stage has it"
 # Every DLL that the program and its plugins import is beside the program or one of Windows'
-# own (Wine's system32 has a file for each): a DLL the install forgot fails here by its name.
+# own (Wine's system32 has a file for each, but for the API sets, which name no file): a DLL the
+# install forgot fails here by its name.
 missing=""
 while IFS= read -r binary; do
     while IFS= read -r dll; do
+        [[ ${dll,,} == api-ms-win-* || ${dll,,} == ext-ms-win-* ]] && continue
         [ -n "$(find "$installed" "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll" -print -quit)" ] ||
             missing+=" $dll (for ${binary#"$installed"/})"
     done < <("$triplet-objdump" -p "$binary" | sed -n 's/^\tDLL Name: //p')
 done < <(find "$installed" -type f \( -iname '*.exe' -o -iname '*.dll' \) ! -name uninstall.exe)
 expect_eq "${missing:-none}" none "DLLs imported and not installed"
-for file in plugins/styles/qwindowsvistastyle.dll translations/qtbase_ja.qm kestrum.html LICENSE.txt; do
+for file in plugins/styles/qwindowsvistastyle.dll translations/qtbase_ja.qm kestrum.html LICENSE.txt THIRD-PARTY.txt; do
     [ -f "$installed/$file" ] || fail "no $file: the Windows style, Qt's Japanese captions, the help and the licences go with the program"
 done
 echo "ok: the style, the translation, the help and the licences installed"
@@ -116,6 +120,36 @@ echo "ok: Add/Remove: EstimatedSize $size KiB ($installed_kib KiB installed)"
 
 # --- The installed program -------------------------------------------------------------------
 settings_key='HKCU\Software\Kestrum\Setting'
+
+# What a copy of the focused field's selection gives within a few seconds, or nothing.
+copy_at_once() {
+    clear_clipboard
+    xdotool key ctrl+c
+    local deadline=$((SECONDS + 3)) text
+    while ((SECONDS < deadline)); do
+        text=$(timeout 10 xclip -o -selection clipboard 2>/dev/null)
+        [ "$text" != "$clipboard_marker" ] && { printf '%s' "$text"; return; }
+        sleep 0.1
+    done
+}
+# Wine hands the focus to a window it has mapped a moment after the window manager activated
+# it, and keys that come before go nowhere: the income field is typed into until a copy of it
+# shows the keys arrived (all of it selected first, so that a try replaces the one before).
+type_income() { # text
+    local deadline=$((SECONDS + e2e_timeout)) tries=0
+    while ((SECONDS < deadline)); do
+        tries=$((tries + 1))
+        xdotool key ctrl+a
+        xdotool type --delay 60 "$1"
+        xdotool key ctrl+a
+        if [ "$(copy_at_once)" = "$1" ]; then
+            echo "figure: the keys reached the program at try $tries"
+            return 0
+        fi
+    done
+    fail "the keys typed into the income field never reached it"
+}
+
 # Started as the Start menu starts it (start waits for the program it opened); sets window.
 start_from_shortcut() {
     win start /wait /unix "$shortcut" >"$session_dir/program.log" 2>&1 &
@@ -127,7 +161,7 @@ start_from_shortcut
 echo "ok: the Start-menu entry starts the installed program"
 
 # A field that takes the focus by Tab selects all of it: copied as a user would.
-xdotool type --delay 60 500
+type_income 500
 xdotool key Tab
 xdotool type --delay 60 320
 xdotool key Return Tab Tab # Calculate from the expense field, then by Calculate to the result
@@ -158,7 +192,7 @@ xdotool type --delay 60 '#123456'
 xdotool key Return
 wait_for_no_window '^黒字の色の設定$' || fail "Enter did not close the colour chooser"
 activate "$form3"
-xdotool key Return # OK
+xdotool key alt+o # OK (Enter would press 設定 again, which has the focus)
 wait_for_no_window '^色設定$' || fail "OK did not close 色設定"
 kcolor_saved() { [ "$(reg_value "$settings_key" KColor)" = "$1" ]; }
 wait_until kcolor_saved 5649426 ||
@@ -242,7 +276,7 @@ while IFS= read -r path; do
 done < <(LC_ALL=C comm -13 "$session_dir/files-before" "$session_dir/files-after")
 expect_eq "$left" "" "files left beside the user's"
 expect_eq "$(LC_ALL=C comm -3 "$session_dir/keys-before" "$session_dir/keys-after" | tr -d '\t' | tr '\n' ' ')" \
-    '[Software\\Kestrum\\Setting] [Software\\Kestrum] ' "registry keys left: the user's settings alone"
+    '[Software\\Kestrum\\Setting] ' "registry keys left: the user's settings alone"
 
 # --- The portable zip ------------------------------------------------------------------------
 if [ -n "$zip" ]; then
@@ -255,7 +289,7 @@ if [ -n "$zip" ]; then
     program_pid=$!
     window=$(wait_for_window '^ケストラム$') || fail "the program from the zip showed no main window"
     activate "$window"
-    xdotool type --delay 60 500
+    type_income 500
     xdotool key Tab
     xdotool type --delay 60 320
     xdotool key Return Tab Tab
