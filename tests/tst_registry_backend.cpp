@@ -54,6 +54,17 @@ long failingSetValue(void *key, const wchar_t *name, const wchar_t *text)
     return RegistryBackend::Calls::system().setValue(key, name, text);
 }
 
+// The lock the instances share, owned by the calling thread. Not by CreateMutex's initial owner:
+// that is ignored when another process (another test, under the same wineserver) has it open.
+HANDLE takeLock()
+{
+    HANDLE mutex = CreateMutexW(nullptr, false, L"Local\\Kestrum.Settings");
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
+        qFatal("the settings lock could not be taken (%lu)", waited);
+    return mutex;
+}
+
 } // namespace
 
 class TestRegistryBackend : public QObject {
@@ -184,7 +195,7 @@ void TestRegistryBackend::aLockHeldTooLongSkipsTheWriteInTime()
     std::atomic<bool> held { false };
     std::atomic<bool> release { false };
     std::unique_ptr<QThread> holder(QThread::create([&] {
-        HANDLE mutex = CreateMutexW(nullptr, true, L"Local\\Kestrum.Settings");
+        HANDLE mutex = takeLock();
         held = true;
         while (!release)
             QThread::msleep(5);
@@ -216,7 +227,7 @@ void TestRegistryBackend::aLockHeldTooLongSkipsTheWriteInTime()
 void TestRegistryBackend::aLockWhoseOwnerDiedIsTakenAtOnce()
 {
     std::unique_ptr<QThread> crashed(QThread::create([] {
-        CreateMutexW(nullptr, true, L"Local\\Kestrum.Settings"); // owned, never released
+        takeLock(); // owned, never released
     }));
     crashed->start();
     QVERIFY(crashed->wait(60000));
