@@ -31,8 +31,10 @@ QMargins uniform(int margin)
 
 } // namespace
 
-// Runs the placement again once the window manager's frame is known: the first time the frame
-// adds to the window's size something else than when it was placed. A user's resizing does not.
+// Runs the placement again once the window manager's frame is known: each time the frame adds
+// to the window's size something else than before. A window manager can tell an estimate before
+// the real frame (mutter's first answer counts its invisible borders), so the first change need
+// not be the last. A user's moving or resizing changes no frame and places nothing.
 class FrameGeometry::Replacer : public QObject {
 public:
     Replacer(const FrameGeometry &geometry, QWidget *window, std::function<void()> place)
@@ -49,9 +51,8 @@ public:
     {
         const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
         if (geometry && frameSize() != m_frame) {
-            m_window->removeEventFilter(this);
+            m_frame = frameSize();
             m_place();
-            deleteLater();
         }
         return false;
     }

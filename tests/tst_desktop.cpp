@@ -27,18 +27,22 @@ public:
     }
     std::function<QMargins(const QWidget *)> margins() const
     {
-        return [this](const QWidget *) { return m_framed ? m_frame : QMargins(); };
+        return [this](const QWidget *) { return m_told; };
     }
-    void frame(QWidget *window)
+    void frame(QWidget *window) { tell(window, m_frame); }
+    // What some window managers tell first: a frame the window will not have.
+    void estimate(QWidget *window, QMargins frame) { tell(window, frame); }
+
+private:
+    void tell(QWidget *window, QMargins frame)
     {
-        m_framed = true;
+        m_told = frame;
         QMoveEvent moved(window->pos(), window->pos());
         QCoreApplication::sendEvent(window, &moved);
     }
 
-private:
     QMargins m_frame;
-    bool m_framed = false;
+    QMargins m_told;
 };
 
 std::function<QMargins(const QWidget *)> always(QMargins frame)
@@ -120,15 +124,21 @@ void TestDesktop::centredOnceFramed_data()
     QTest::addColumn<QMargins>("frame"); // the window manager's, once it has framed the window
     QTest::addColumn<int>("invisibleMargin");
     QTest::addColumn<QPoint>("position"); // where the window is moved to: its frame's top-left
+    QTest::addColumn<QMargins>("estimate"); // told before the frame; none where null
 
-    QTest::newRow("no window manager: no frame") << QMargins() << 0 << QPoint(284, 340);
+    QTest::newRow("no window manager: no frame")
+        << QMargins() << 0 << QPoint(284, 340) << QMargins();
     // A title bar of 22 px and 1 px borders: the outer size 234 × 143 px.
     QTest::newRow("openbox: a frame known once mapped")
-        << QMargins(1, 22, 1, 1) << 0 << QPoint(283, 329);
+        << QMargins(1, 22, 1, 1) << 0 << QPoint(283, 329) << QMargins();
     // weston draws a 32 px shadow around its frame (6 px borders, a 27 px title bar): the
     // visible outer size is 244 × 159 px, and the shadow's corner is what moves.
     QTest::newRow("weston under XWayland: the shadow is no part of it")
-        << QMargins(38, 65, 38, 38) << 32 << QPoint(278 - 32, 321 - 32);
+        << QMargins(38, 65, 38, 38) << 32 << QPoint(278 - 32, 321 - 32) << QMargins();
+    // mutter first answers with its invisible borders counted, then frames the window with a
+    // 39 px title bar alone: the outer size 232 × 159 px.
+    QTest::newRow("mutter: an estimate, then the frame")
+        << QMargins(0, 39, 0, 0) << 0 << QPoint(284, 321) << QMargins(14, 51, 14, 14);
 }
 
 void TestDesktop::centredOnceFramed()
@@ -136,6 +146,7 @@ void TestDesktop::centredOnceFramed()
     QFETCH(QMargins, frame);
     QFETCH(int, invisibleMargin);
     QFETCH(QPoint, position);
+    QFETCH(QMargins, estimate);
     LateFrames windowManager(frame);
     FrameRules rules;
     rules.invisibleMargin = invisibleMargin;
@@ -146,6 +157,8 @@ void TestDesktop::centredOnceFramed()
     geometry.centreOnScreen(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (!estimate.isNull())
+        windowManager.estimate(&window, estimate);
     windowManager.frame(&window);
     QTRY_COMPARE(window.pos(), position);
 }
