@@ -34,7 +34,9 @@ QMargins uniform(int margin)
 // Runs the placement again once the window manager's frame is known: each time the frame adds
 // to the window's size something else than before. A window manager can tell an estimate before
 // the real frame (mutter's first answer counts its invisible borders), so the first change need
-// not be the last. A user's moving or resizing changes no frame and places nothing.
+// not be the last; and Qt can learn of the frame just after the move that came with it, with no
+// event of its own, so a paint (there is one once the window shows) looks again. A user's moving
+// or resizing changes no frame and places nothing.
 class FrameGeometry::Replacer : public QObject {
 public:
     Replacer(const FrameGeometry &geometry, QWidget *window, std::function<void()> place)
@@ -49,15 +51,26 @@ public:
 
     bool eventFilter(QObject *, QEvent *event) override
     {
-        const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
-        if (geometry && frameSize() != m_frame) {
-            m_frame = frameSize();
-            m_place();
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize: placeIfFrameChanged(); break;
+        case QEvent::Paint: // not while the window paints
+            QMetaObject::invokeMethod(this, &Replacer::placeIfFrameChanged, Qt::QueuedConnection);
+            break;
+        default: break;
         }
         return false;
     }
 
 private:
+    void placeIfFrameChanged()
+    {
+        if (frameSize() == m_frame)
+            return;
+        m_frame = frameSize();
+        m_place();
+    }
+
     QSize frameSize() const
     {
         const QMargins frame = m_geometry.frameMargins(m_window);

@@ -30,6 +30,8 @@ public:
         return [this](const QWidget *) { return m_told; };
     }
     void frame(QWidget *window) { tell(window, m_frame); }
+    // As Qt can learn of it: after the move that came with it, with nothing sent.
+    void frameSilently() { m_told = m_frame; }
     // What some window managers tell first: a frame the window will not have.
     void estimate(QWidget *window, QMargins frame) { tell(window, frame); }
 
@@ -125,20 +127,23 @@ void TestDesktop::centredOnceFramed_data()
     QTest::addColumn<int>("invisibleMargin");
     QTest::addColumn<QPoint>("position"); // where the window is moved to: its frame's top-left
     QTest::addColumn<QMargins>("estimate"); // told before the frame; none where null
+    QTest::addColumn<bool>("silently"); // the frame learnt after its move, with nothing sent
 
     QTest::newRow("no window manager: no frame")
-        << QMargins() << 0 << QPoint(284, 340) << QMargins();
+        << QMargins() << 0 << QPoint(284, 340) << QMargins() << false;
     // A title bar of 22 px and 1 px borders: the outer size 234 × 143 px.
     QTest::newRow("openbox: a frame known once mapped")
-        << QMargins(1, 22, 1, 1) << 0 << QPoint(283, 329) << QMargins();
+        << QMargins(1, 22, 1, 1) << 0 << QPoint(283, 329) << QMargins() << false;
     // weston draws a 32 px shadow around its frame (6 px borders, a 27 px title bar): the
     // visible outer size is 244 × 159 px, and the shadow's corner is what moves.
     QTest::newRow("weston under XWayland: the shadow is no part of it")
-        << QMargins(38, 65, 38, 38) << 32 << QPoint(278 - 32, 321 - 32) << QMargins();
+        << QMargins(38, 65, 38, 38) << 32 << QPoint(278 - 32, 321 - 32) << QMargins() << false;
     // mutter first answers with its invisible borders counted, then frames the window with a
     // 39 px title bar alone: the outer size 232 × 159 px.
     QTest::newRow("mutter: an estimate, then the frame")
-        << QMargins(0, 39, 0, 0) << 0 << QPoint(284, 321) << QMargins(14, 51, 14, 14);
+        << QMargins(0, 39, 0, 0) << 0 << QPoint(284, 321) << QMargins(14, 51, 14, 14) << false;
+    QTest::newRow("mutter: an estimate, then the frame learnt after its move")
+        << QMargins(0, 39, 0, 0) << 0 << QPoint(284, 321) << QMargins(14, 51, 14, 14) << true;
 }
 
 void TestDesktop::centredOnceFramed()
@@ -147,6 +152,7 @@ void TestDesktop::centredOnceFramed()
     QFETCH(int, invisibleMargin);
     QFETCH(QPoint, position);
     QFETCH(QMargins, estimate);
+    QFETCH(bool, silently);
     LateFrames windowManager(frame);
     FrameRules rules;
     rules.invisibleMargin = invisibleMargin;
@@ -159,7 +165,12 @@ void TestDesktop::centredOnceFramed()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (!estimate.isNull())
         windowManager.estimate(&window, estimate);
-    windowManager.frame(&window);
+    if (silently) {
+        windowManager.frameSilently();
+        window.update();
+    } else {
+        windowManager.frame(&window);
+    }
     QTRY_COMPARE(window.pos(), position);
 }
 
